@@ -1,0 +1,8 @@
+#pragma once
+
+// The program's title: the application name of every setting and the
+// caption of every message box that has no title of its own.
+inline constexpr const char* kProgramTitle = "VelmKronvex-M";
+
+inline constexpr int kVersionMajor = 2;
+inline constexpr int kVersionMinor = 1;

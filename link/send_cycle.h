@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/group_table.h"
+#include "link/packet.h"
+#include "platform/clocks.h"
+#include "platform/event_pump.h"
+#include "platform/message_box.h"
+#include "platform/pointer.h"
+#include "platform/serial_port.h"
+#include "platform/status_panels.h"
+#include "platform/timer.h"
+#include "platform/udp_socket.h"
+
+inline constexpr int kTickMs = 333;
+
+enum : int32_t { kLinkDisabled = 0, kLinkSerial = 1, kLinkUdp = 2 };
+
+// The sender: link set-up, the round-robin cursor over SendGroups and the
+// status panels 1, 3 and 4. While it exists, hand-offs can complete.
+class Sender {
+public:
+    Sender(ClockTables& tables, Clocks& clocks, StatusPanels& panels, SerialPort& serial, UdpSocket& udp,
+           Timer& timer);
+    ~Sender();
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    // Reads the command-line argument, opens the link, reports failures and
+    // starts the timer in every outcome.
+    void SetUp(const std::string& argument, MessageBoxes& boxes);
+
+    // One timer tick: NextClock, then ShowClockPanels.
+    void Tick();
+    void NextClock();
+    void ShowClockPanels();
+    void SendTimeSet(int16_t group, int16_t clock);
+
+    int16_t CursorGroup = 25;
+    int16_t CursorClock = 99;
+    int32_t LinkMode = kLinkDisabled;
+    Packet PacketBuffer = EmptyPacket();
+    int16_t LastSecond = 0;
+    DateTime LastDate{};  // all zero: differs from every real date
+    int16_t DateShown = 0;
+
+private:
+    ClockTables& m_tables;
+    Clocks& m_clocks;
+    StatusPanels& m_panels;
+    SerialPort& m_serial;
+    UdpSocket& m_udp;
+    Timer& m_timer;
+};
+
+// Hands Groups[g] to the sender and returns once the sender's next tick has
+// copied it (or the sender has gone). Waits first while another group is
+// pending, so that every handed group reaches the sender.
+void SendGroupNow(ClockTables& tables, int16_t g, EventPump& pump, Pointer& pointer);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// The four text panels of the main window's status bar, numbered 1 to 4.
+class StatusPanels {
+public:
+    virtual ~StatusPanels() = default;
+    virtual void SetPanelText(int panel, const std::string& text) = 0;
+};
