@@ -1,0 +1,24 @@
+# vk_add_qt_test(<name> SOURCES <files...> LIBS <targets...>)
+# A Qt Test executable registered with CTest. It runs offscreen, with its own
+# XDG_CONFIG_HOME so that it never touches the real user's settings.
+function(vk_add_qt_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vk_test_fakes Qt6::Test Qt6::Widgets)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run;QT_ASSUME_STDERR_HAS_CONSOLE=1"
+        TIMEOUT 300)
+endfunction()
+
+# vk_add_private_net_test(<name> COMMAND <cmd...>)
+# Runs a command inside a private network namespace (loopback only), so that
+# broadcasts never leave this machine. Skipped (code 77) where namespaces are
+# not available.
+function(vk_add_private_net_test name)
+    cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/run-private-net-test ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run")
+endfunction()
