@@ -6,7 +6,9 @@
 
 #include "clock_text.h"
 
-std::string GroupKey(int16_t index) { return keys::kGroupPrefix + LetterOfGroup(index); }
+std::string GroupKey(int16_t index) {
+    return keys::kGroupPrefix + LetterOfGroup(index);
+}
 
 std::optional<int64_t> ParseWholeNumber(const std::string& rawText) {
     const std::string text = TrimBlanks(rawText);
@@ -17,12 +19,15 @@ std::optional<int64_t> ParseWholeNumber(const std::string& rawText) {
         ++position;
     }
     if (position == text.size()) return std::nullopt;
+    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     uint64_t value = 0;
     for (; position < text.size(); ++position) {
         const char c = text[position];
         if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-        if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        // Tested before multiplying: a wrapped product could look small again.
+        if (value > (kMax - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     const auto signedValue = static_cast<int64_t>(value);
     return negative ? -signedValue : signedValue;
@@ -50,7 +55,8 @@ std::vector<std::string> SplitAtTabs(const std::string& text) {
 
 std::optional<int16_t> ParseInt16(const std::string& text) {
     const auto value = ParseWholeNumber(text);
-    if (!value || *value < std::numeric_limits<int16_t>::min() || *value > std::numeric_limits<int16_t>::max())
+    if (!value || *value < std::numeric_limits<int16_t>::min() ||
+        *value > std::numeric_limits<int16_t>::max())
         return std::nullopt;
     return static_cast<int16_t>(*value);
 }
