@@ -1,0 +1,104 @@
+// Apply and Cancel of the main window.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/clock_text.h"
+#include "core/settings.h"
+#include "frmMain.h"
+#include "link/send_cycle.h"
+#include "main_texts.h"
+
+namespace {
+
+std::string MoveQuestion(const ClockSet& conflict, int count, int16_t from, int16_t to) {
+    const std::string list = FormatClockList(conflict);
+    if (count == 1) {
+        return "Clock Number " + list + " is currently in Group " + LetterOfGroup(from) + "\r" +
+               "Do you want to MOVE it to Group " + LetterOfGroup(to) + "?";
+    }
+    return "Clock Numbers " + list + " are currently in Group " + LetterOfGroup(from) + "\r" +
+           "Do you want to MOVE them to Group " + LetterOfGroup(to) + "?";
+}
+
+}  // namespace
+
+void frmMain::ApplyButtonClick() {
+    // An Apply or a function key already waiting for the sender finishes first.
+    if (m_applyBusy || m_functionKeyBusy || !m_applyButton->isEnabled()) return;
+    m_applyBusy = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{m_applyBusy};
+
+    const auto applied = static_cast<int16_t>(m_groupLetter->currentIndex());
+
+    ClockSet edited{};
+    const std::string error = ParseClockList(edited, BoxText(m_groupClockNumbers));
+    if (!error.empty()) {
+        Message(std::string(kClockListError) + "\r" + error);
+        m_groupClockNumbers->setFocus();
+        return;
+    }
+    const int32_t duration = ParseDuration(BoxText(m_duration));
+    if (duration < 0) {
+        Message(kDurationError);
+        m_duration->setFocus();
+        return;
+    }
+
+    bool refused = false;
+    for (int16_t other = 0; other < kGroupCount; ++other) {
+        if (other == applied) continue;
+        GroupRecord& group = m_tables.Groups[other];
+        ClockSet conflict{};
+        int count = 0;
+        for (int n = 0; n < kClockCount; ++n) {
+            if (edited[n] != 0 && group.Clocks[n] != 0) {
+                conflict[n] = -1;
+                ++count;
+            }
+        }
+        if (count == 0) continue;
+        const MessageAnswer answer =
+            m_boxes.Show({MoveQuestion(conflict, count, other, applied), MessageButtons::YesNoCancel,
+                          MessageIcon::Question, MessageAnswer::Cancel, ""});
+        if (answer == MessageAnswer::Yes) {
+            for (int n = 0; n < kClockCount; ++n) {
+                if (conflict[n] != 0) group.Clocks[n] = 0;
+            }
+            SendGroupNow(m_tables, other, m_pump, m_pointer);
+            SaveGroup(m_settings, m_tables.Groups, other);
+        } else if (answer == MessageAnswer::Cancel) {
+            CancelButtonClick();
+            return;
+        } else {
+            for (int n = 0; n < kClockCount; ++n) {
+                if (conflict[n] != 0) edited[n] = 0;
+            }
+            refused = true;
+        }
+    }
+    if (refused) SetBoxText(m_groupClockNumbers, FormatClockList(edited));
+
+    GroupRecord& group = m_tables.Groups[applied];
+    group.Clocks = edited;
+    group.ZoneIndex = static_cast<int16_t>(m_timeZone->currentIndex());
+    group.DaylightIndex = static_cast<int16_t>(m_daylight->currentIndex());
+    group.DisplayText = BoxText(m_textDisplay);
+    group.Duration = duration;
+    ShowGroup(applied);
+    WriteIfDifferent(m_settings, keys::kGroup, LetterOfGroup(applied), "A");
+    SaveGroup(m_settings, m_tables.Groups, applied);
+    SaveWindowSettings();
+    SendGroupNow(m_tables, applied, m_pump, m_pointer);
+    m_groupLetter->setFocus();
+}
+
+void frmMain::CancelButtonClick() {
+    const auto shown = static_cast<int16_t>(m_groupLetter->currentIndex());
+    m_tables.Groups[shown] = m_shownRecord;
+    ShowGroup(shown);
+}

@@ -1,0 +1,63 @@
+#include "frmMfgMode.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/twips.h"
+
+frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_check(std::move(check)),
+      m_boxes(boxes) {
+    setObjectName("frmMfgMode");
+    setWindowTitle(" VelmKronvex Manufacturing Mode");
+    setFixedSize(TwipsToPixels(4500, this), TwipsToPixels(1215, this));
+
+    auto* prompt = new QLabel("Please enter the manufacturing mode password to use this feature", this);
+    prompt->setWordWrap(true);
+    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    prompt->setGeometry(TwipsRect(240, 120, 3015, 735, this));
+
+    m_password = new QLineEdit(this);
+    m_password->setObjectName("Password");
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setGeometry(TwipsRect(240, 720, 2655, 285, this));
+
+    m_okButton = new QPushButton("OK", this);
+    m_okButton->setObjectName("OKButton");
+    m_okButton->setGeometry(TwipsRect(3120, 720, 1215, 375, this));
+    m_okButton->setDefault(true);
+
+    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton->setObjectName("CancelButton");
+    m_cancelButton->setGeometry(TwipsRect(3120, 120, 1215, 375, this));
+    m_cancelButton->setAutoDefault(false);
+
+    setTabOrder(m_password, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    m_password->setFocus();
+
+    connect(m_okButton, &QPushButton::clicked, this, &frmMfgMode::OKButtonClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmMfgMode::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (parentWidget()) {
+        const QRect owner = parentWidget()->frameGeometry();
+        move(owner.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+    QApplication::beep();
+}
+
+void frmMfgMode::OKButtonClick() {
+    if (m_check(m_password->text())) {
+        accept();
+        return;
+    }
+    m_boxes.Show({"Incorrect Password", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok, ""});
+    m_password->setFocus();
+}
