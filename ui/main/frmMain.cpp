@@ -242,11 +242,30 @@ void frmMain::PlaceWindow() {
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const int64_t screenWidth = PixelsToTwips(area.width(), this);
     const int64_t screenHeight = PixelsToTwips(area.height(), this);
-    if (left < -400 || left > screenWidth - 400 || top < -400 || top > screenHeight - 400) {
-        left = (screenWidth - PixelsToTwips(frameGeometry().width(), this)) / 2;
-        top = (screenHeight - PixelsToTwips(frameGeometry().height(), this)) / 2;
+    m_centreAtShow = left < -400 || left > screenWidth - 400 || top < -400 || top > screenHeight - 400;
+    if (m_centreAtShow) {
+        Centre();
+        return;
     }
     move(TwipsToPixels(static_cast<int>(left), this), TwipsToPixels(static_cast<int>(top), this));
+}
+
+// Centres the window's outer frame on the primary screen.
+void frmMain::Centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const int left = (PixelsToTwips(area.width(), this) - PixelsToTwips(frameGeometry().width(), this)) / 2;
+    const int top = (PixelsToTwips(area.height(), this) - PixelsToTwips(frameGeometry().height(), this)) / 2;
+    move(TwipsToPixels(left, this), TwipsToPixels(top, this));
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's size is known only once the window is on screen.
+    if (m_centreAtShow) {
+        m_centreAtShow = false;
+        Centre();
+    }
 }
 
 void frmMain::LoadHistory(QComboBox* box, const char* key) {

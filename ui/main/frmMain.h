@@ -55,11 +55,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
     void LoadWindow();
     void PlaceWindow();
+    void Centre();
     void LoadHistory(QComboBox* box, const char* key);
     void SaveHistory(QComboBox* box, const char* key);
     void AddHistory(QComboBox* box, const QString& entry);
@@ -123,6 +125,7 @@ private:
     bool m_applyBusy = false;
     bool m_functionKeyBusy = false;
     bool m_closed = false;
+    bool m_centreAtShow = false;
 
     std::function<bool()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;

@@ -1,0 +1,412 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include "main_window_rig.h"
+#include "ui/twips.h"
+
+namespace {
+const QString kTitle = " VelmKronvex-M from Velmora";
+}
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void FirstStartShowsEmptyGroupACentred();
+    void WindowPosition_data();
+    void WindowPosition();
+    void StoredGroupAndOutOfRangePositions_data();
+    void StoredGroupAndOutOfRangePositions();
+    void ControlsInPlaceAndFocusOrder();
+    void ClockListValidationCanonicalisesAndKeepsHistory();
+    void ClockListErrorKeepsFocus();
+    void ButtonsThatDoNotValidate_data();
+    void ButtonsThatDoNotValidate();
+    void DurationValidation_data();
+    void DurationValidation();
+    void DisplayTextTrimmedIntoHistory();
+    void DisplayTextTwentyCharacterLimit();
+    void RecordTextRefusesTabsAndForeignCharacters();
+    void ZoneChoiceMarksChangedWithoutComparing();
+    void SwitchingGroups();
+    void HistoriesLoadAndSaveTenEntries();
+    void CloseSavesPositionAndHistories();
+    void MinimisedCloseKeepsPosition();
+    void EnterAndEscape();
+};
+
+void MainWindowTest::FirstStartShowsEmptyGroupACentred() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    QCOMPARE(window.windowTitle(), kTitle);
+    QCOMPARE(rig.Combo("GroupLetter")->currentText(), QString("A"));
+    QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString(""));
+    QCOMPARE(rig.Combo("TimeZone")->currentText(), QString("(16) CLOCK OFF"));
+    QCOMPARE(rig.Combo("Daylight")->currentText(), QString("(0) none "));
+    QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString(""));
+    QCOMPARE(rig.Duration()->text(), QString("0"));
+    QCOMPARE(rig.Combo("GroupClockNumbers")->count(), 0);
+    QCOMPARE(rig.Combo("TextDisplay")->count(), 0);
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+    QVERIFY(!rig.Button("CancelButton")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int expectedLeft = TwipsToPixels(
+        (PixelsToTwips(screen.width()) - PixelsToTwips(window.frameGeometry().width())) / 2);
+    QVERIFY(std::abs(window.pos().x() - expectedLeft) <= 1);
+    QVERIFY(rig.settings.writes.empty());
+}
+
+void MainWindowTest::WindowPosition_data() {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("centred");
+    const int screenTwips = PixelsToTwips(QGuiApplication::primaryScreen()->geometry().width());
+    QTest::newRow("-400 is used") << "-400" << false;
+    QTest::newRow("-401 centres") << "-401" << true;
+    QTest::newRow("600 is used") << "600" << false;
+    QTest::newRow("screen width - 400 is used") << QString::number(screenTwips - 400) << false;
+    QTest::newRow("beyond screen width - 400 centres") << QString::number(screenTwips - 399) << true;
+    QTest::newRow("not a number centres") << "left" << true;
+}
+
+void MainWindowTest::WindowPosition() {
+    QFETCH(QString, left);
+    QFETCH(bool, centred);
+    MainWindowRig rig;
+    rig.settings.values["MainLeft"] = left.toStdString();
+    rig.settings.values["MainTop"] = "300";
+    frmMain& window = rig.Open(false);
+    if (centred) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int expected = TwipsToPixels(
+            (PixelsToTwips(screen.width()) - PixelsToTwips(window.frameGeometry().width())) / 2);
+        QVERIFY(std::abs(window.pos().x() - expected) <= 1);
+    } else {
+        QCOMPARE(window.pos(), QPoint(TwipsToPixels(left.toInt()), TwipsToPixels(300)));
+    }
+}
+
+void MainWindowTest::StoredGroupAndOutOfRangePositions_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("C") << "C" << "C";
+    QTest::newRow("Cx") << "Cx" << "C";
+    QTest::newRow("lower-case c") << "c" << "A";
+    QTest::newRow("digit") << "1" << "A";
+    QTest::newRow("after Z") << "[" << "A";
+    QTest::newRow("empty") << "" << "A";
+}
+
+void MainWindowTest::StoredGroupAndOutOfRangePositions() {
+    QFETCH(QString, stored);
+    QFETCH(QString, letter);
+    MainWindowRig rig;
+    rig.settings.values["Group"] = stored.toStdString();
+    rig.Store('A', "1\t29\t40\tABCDEFGHIJKLMNOPQRSTUVWXY\t0");
+    rig.Store('C', "2\t8\t30\tLOBBY\t01:30:00");
+    rig.Open(false);
+    QCOMPARE(rig.Combo("GroupLetter")->currentText(), letter);
+    if (letter == "A") {
+        QCOMPARE(rig.Combo("TimeZone")->currentText(), QString("(16) CLOCK OFF"));
+        QCOMPARE(rig.Combo("Daylight")->currentText(), QString("(0) none "));
+        QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("ABCDEFGHIJKLMNOPQRST"));
+        QCOMPARE(rig.tables.Groups[0].ZoneIndex, int16_t(29));  // the group itself is not corrected
+    } else {
+        QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString("2"));
+        QCOMPARE(rig.Combo("TimeZone")->currentText(), QString("(27) UTC-5 (Romeo) EST Eastern Standard Time "));
+        QCOMPARE(rig.Duration()->text(), QString("01:30:00"));
+    }
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+    // The text shown by the program goes to the top of its history.
+    QCOMPARE(rig.Items("TextDisplay").value(0), letter == "A" ? QString("ABCDEFGHIJKLMNOPQRST") : QString("LOBBY"));
+}
+
+void MainWindowTest::ControlsInPlaceAndFocusOrder() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    QCOMPARE(window.size(), QSize(TwipsToPixels(7815), TwipsToPixels(3240)));
+    QCOMPARE(rig.Combo("GroupClockNumbers")->geometry(), TwipsRect(1410, 345, 3195, 315));
+    QCOMPARE(rig.Button("ApplyButton")->geometry(), TwipsRect(5130, 2415, 1185, 330));
+    QCOMPARE(rig.Button("PresetsButton")->text(), QString("&Presets..."));
+    QCOMPARE(rig.Button("ApplyButton")->text(), QString("&Apply"));
+    QVERIFY(rig.Button("ApplyButton")->isDefault());
+    QCOMPARE(rig.Combo("TimeZone")->count(), 29);
+    QCOMPARE(rig.Combo("Daylight")->count(), 33);
+
+    const QStringList expected = {"GroupLetter", "GroupClockNumbers", "PresetsButton", "TimeZone", "Daylight",
+                                  "TextDisplay", "Duration"};
+    QStringList order;
+    QWidget* w = rig.Combo("GroupLetter");
+    for (int i = 0; i < expected.size(); ++i) {
+        order << w->objectName();
+        w = w->nextInFocusChain();
+        while (w->objectName().isEmpty() || !w->isEnabled()) w = w->nextInFocusChain();
+    }
+    QCOMPARE(order, expected);
+    // Cancel and Apply are disabled at start, so Tab from Duration reaches Exit and then Help.
+    QCOMPARE(w->objectName(), QString("ExitButton"));
+}
+
+void MainWindowTest::ClockListValidationCanonicalisesAndKeepsHistory() {
+    MainWindowRig rig;
+    rig.Open();
+    QComboBox* list = rig.Combo("GroupClockNumbers");
+    rig.TypeInto(list, "3,1-2");
+    rig.Combo("TimeZone")->setFocus();
+    QCOMPARE(list->currentText(), QString("1-3"));
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1-3"}));
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+
+    rig.TypeInto(list, "5");
+    rig.Combo("TimeZone")->setFocus();
+    rig.TypeInto(list, " 1 - 3 ");
+    rig.Combo("TimeZone")->setFocus();
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1-3", "5"}));
+    QVERIFY(rig.boxes.shown.empty());
+}
+
+void MainWindowTest::ClockListErrorKeepsFocus() {
+    MainWindowRig rig;
+    rig.Open();
+    QComboBox* list = rig.Combo("GroupClockNumbers");
+    rig.TypeInto(list, "1,x");
+    rig.Combo("TimeZone")->setFocus();
+    QCOMPARE(rig.boxes.shown.size(), size_t(1));
+    QCOMPARE(rig.boxes.shown[0].text, std::string("INPUT ERROR IN CLOCK NUMBER LIST\rBad Numeric"));
+    QCOMPARE(rig.boxes.shown[0].buttons, MessageButtons::Ok);
+    QCOMPARE(rig.boxes.shown[0].icon, MessageIcon::None);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QCOMPARE(list->currentText(), QString("1,x"));
+    QCOMPARE(rig.Combo("GroupClockNumbers")->count(), 0);
+}
+
+void MainWindowTest::ButtonsThatDoNotValidate_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("validates");
+    QTest::newRow("Presets") << "PresetsButton" << false;
+    QTest::newRow("Help") << "HelpButton" << false;
+    QTest::newRow("Exit") << "ExitButton" << false;
+    QTest::newRow("Cancel") << "CancelButton" << false;
+    QTest::newRow("Apply") << "ApplyButton" << true;
+}
+
+void MainWindowTest::ButtonsThatDoNotValidate() {
+    QFETCH(QString, button);
+    QFETCH(bool, validates);
+    MainWindowRig rig;
+    rig.Open();
+    rig.TypeInto(rig.Duration(), "1:2:3:4");
+    rig.Button(button.toLatin1())->setFocus();
+    QCOMPARE(rig.boxes.shown.size(), size_t(validates ? 1 : 0));
+    if (validates) {
+        QCOMPARE(rig.boxes.shown[0].text, std::string("INPUT ERROR IN DURATION\rEnter as HH:MM:SS"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Duration()));
+    }
+}
+
+void MainWindowTest::DurationValidation_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("1:30") << "0" << "1:30" << "00:01:30" << true;
+    QTest::newRow("empty with 0 shown stays empty") << "0" << "" << "" << true;
+    QTest::newRow("same duration typed differently keeps text") << "01:30:00" << "5400" << "5400" << true;
+    QTest::newRow("90 seconds") << "01:00:00" << "90" << "00:01:30" << true;
+}
+
+void MainWindowTest::DurationValidation() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, changed);
+    MainWindowRig rig;
+    rig.Store('A', "\t0\t0\t\t" + stored.toStdString());
+    rig.Open();
+    rig.TypeInto(rig.Duration(), typed);
+    rig.Combo("TimeZone")->setFocus();
+    QCOMPARE(rig.Duration()->text(), shown);
+    QCOMPARE(rig.Button("ApplyButton")->isEnabled(), changed);
+    QVERIFY(rig.boxes.shown.empty());
+}
+
+void MainWindowTest::DisplayTextTrimmedIntoHistory() {
+    MainWindowRig rig;
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    rig.TypeInto(text, "  LOBBY  ");
+    // Typing puts nothing into the history; leaving the box does.
+    QCOMPARE(text->count(), 0);
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    rig.Duration()->setFocus();
+    QCOMPARE(text->currentText(), QString("LOBBY"));
+    QCOMPARE(rig.Items("TextDisplay"), QStringList({"LOBBY"}));
+
+    rig.TypeInto(text, "HALL");
+    rig.Duration()->setFocus();
+    rig.TypeInto(text, "LOBBY");
+    rig.Duration()->setFocus();
+    QCOMPARE(rig.Items("TextDisplay"), QStringList({"LOBBY", "HALL"}));
+}
+
+void MainWindowTest::DisplayTextTwentyCharacterLimit() {
+    MainWindowRig rig;
+    rig.Store('A', "\t0\t0\tABCDEFGHIJKLMNOPQRST\t0");
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    QLineEdit* edit = text->lineEdit();
+    text->setFocus();
+    edit->deselect();
+    edit->setCursorPosition(20);
+    QTest::keyClick(text, Qt::Key_X);
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNOPQRST"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNOPQRS"));
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    QTest::keyClicks(text, "TU");
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNOPQRST"));
+
+    edit->setSelection(0, 3);
+    QTest::keyClicks(text, "Z");
+    QCOMPARE(edit->text(), QString("ZDEFGHIJKLMNOPQRST"));
+
+    // A longer text put in at once is not cut while typing.
+    edit->selectAll();
+    edit->insert("0123456789012345678901234");
+    QCOMPARE(edit->text().size(), 25);
+}
+
+void MainWindowTest::RecordTextRefusesTabsAndForeignCharacters() {
+    MainWindowRig rig;
+    rig.Open();
+    QLineEdit* edit = rig.Combo("TextDisplay")->lineEdit();
+    rig.Combo("TextDisplay")->setFocus();
+    edit->insert(QString("A\tB"));
+    edit->insert(QString("line\nbreak"));
+    edit->insert(QString::fromUtf8("\u20AC"));
+    QCOMPARE(edit->text(), QString(""));
+    edit->insert(QString::fromUtf8("caf\u00E9"));
+    QCOMPARE(edit->text(), QString::fromUtf8("caf\u00E9"));
+
+    QLineEdit* list = rig.Combo("GroupClockNumbers")->lineEdit();
+    list->insert(QString("1\t2"));
+    QCOMPARE(list->text(), QString(""));
+}
+
+void MainWindowTest::ZoneChoiceMarksChangedWithoutComparing() {
+    MainWindowRig rig;
+    rig.Open();
+    QComboBox* zone = rig.Combo("TimeZone");
+    zone->setCurrentIndex(5);
+    zone->setCurrentIndex(0);
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    QVERIFY(rig.Button("CancelButton")->isEnabled());
+}
+
+void MainWindowTest::SwitchingGroups() {
+    MainWindowRig rig;
+    rig.Store('B', "4,7\t15\t12\tHALL\t0");
+    rig.Open();
+    QComboBox* letter = rig.Combo("GroupLetter");
+
+    // Clean: the switch shows the group and writes its letter every time.
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Down);
+    QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString("4,7"));
+    QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("HALL"));
+    QCOMPARE(rig.settings.values["Group"], std::string("B"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+
+    // Pending: refused, the letter goes back and the edits stay.
+    rig.TypeInto(rig.Duration(), "90");
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Down);
+    QCOMPARE(rig.boxes.shown.size(), size_t(1));
+    QCOMPARE(rig.boxes.shown[0].text,
+             std::string("Please CANCEL or APPLY your changes\rbefore changing the Group Letter Selection"));
+    QCOMPARE(letter->currentText(), QString("B"));
+    QCOMPARE(rig.Duration()->text(), QString("00:01:30"));
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    QCOMPARE(rig.window->ShownGroup(), int16_t(1));
+}
+
+void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
+    MainWindowRig rig;
+    rig.settings.values["ClockNumberHistory"] = "1\t 2 \t\t3\t4\t5\t6\t7\t8\t9\t10";
+    rig.settings.values["TextDisplayHistory"] = "";
+    frmMain& window = rig.Open();
+    // The tenth piece takes the rest of the text.
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9\t10"}));
+    QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString(""));
+
+    for (const char* text : {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12"})
+        window.AddTextHistory(text);
+    window.SaveWindowSettings();
+    QCOMPARE(rig.settings.values["TextDisplayHistory"], std::string("T12\tT11\tT10\tT9\tT8\tT7\tT6\tT5\tT4\tT3"));
+    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9\t10"));
+
+    rig.settings.writes.clear();
+    window.SaveWindowSettings();
+    QVERIFY(rig.settings.writes.empty());
+}
+
+void MainWindowTest::CloseSavesPositionAndHistories() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    window.move(TwipsToPixels(1500), TwipsToPixels(900));
+    rig.TypeInto(rig.Combo("TextDisplay"), "EDITED");
+    bool othersClosed = false;
+    window.SetCloseOthersAction([&] { othersClosed = true; });
+    rig.Button("ExitButton")->click();
+    QVERIFY(othersClosed);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(rig.settings.values["MainLeft"], std::to_string(PixelsToTwips(TwipsToPixels(1500))));
+    QCOMPARE(rig.settings.values["MainTop"], std::to_string(PixelsToTwips(TwipsToPixels(900))));
+    // Edits that were not applied are dropped without a question.
+    QVERIFY(rig.boxes.shown.empty());
+    QVERIFY(!rig.Wrote("Group-A"));
+}
+
+void MainWindowTest::MinimisedCloseKeepsPosition() {
+    MainWindowRig rig;
+    rig.settings.values["MainLeft"] = "100";
+    rig.settings.values["MainTop"] = "200";
+    frmMain& window = rig.Open();
+    window.AddTextHistory("KEPT");
+    window.setWindowState(Qt::WindowMinimized);
+    window.close();
+    QCOMPARE(rig.settings.values["MainLeft"], std::string("100"));
+    QCOMPARE(rig.settings.values["MainTop"], std::string("200"));
+    QCOMPARE(rig.settings.values["TextDisplayHistory"], std::string("KEPT"));
+}
+
+void MainWindowTest::EnterAndEscape() {
+    MainWindowRig rig;
+    rig.Store('A', "1-2\t0\t0\tOLD\t0");
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    // Clean: Esc and Enter do nothing.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTest::keyClick(text, Qt::Key_Return);
+    QVERIFY(rig.udp.datagrams.empty());
+
+    rig.TypeInto(text, "NEW");
+    QTest::keyClick(text, Qt::Key_Escape);
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+
+    rig.TypeInto(text, "NEW");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("NEW"));
+    QCOMPARE(rig.tables.SendGroups[0].DisplayText, std::string("NEW"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "frmMain_test.moc"
