@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+#include "preset_edit.h"
+#include "presets_store.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// Lists the presets by name, shows the selected one, and creates, edits,
+// removes and selects presets. Every change rewrites the presets file at
+// once. Select puts the preset's zone, rule and text into the main window's
+// boxes and closes the dialog as accepted; Cancel, Esc and the close box
+// reject it.
+class frmPresets : public QDialog {
+    Q_OBJECT
+public:
+    // timeZone, daylight and textDisplay are the main window's boxes: their
+    // lists are read, and Select writes into them. openHelpMenu opens the
+    // help popup menu over the given window.
+    frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight, QComboBox* textDisplay,
+               SettingsStore& settings, MessageBoxes& messages, const QString& presetsPath,
+               std::function<void(QWidget*)> openHelpMenu);
+
+    // The presets file beside the program.
+    [[nodiscard]] static QString ProgramPresetsPath();
+
+    void UpdatePresetButtons();
+    void SavePresetIndex();
+    void EditPreset(bool editing);
+
+private:
+    void PresetNameSelected(int position);
+    void SelectionChanged();
+    void SelectButtonClick();
+    void RemoveButtonClick();
+
+    QComboBox* m_mainTimeZone;
+    QComboBox* m_mainDaylight;
+    QComboBox* m_mainTextDisplay;
+    SettingsStore& m_settings;
+    MessageBoxes& m_messages;
+    std::function<void(QWidget*)> m_openHelpMenu;
+    PresetStore m_store;
+    PresetEdit m_presetEdit;
+
+    QComboBox* m_presetName = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_newButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QLineEdit* m_timeZone = nullptr;
+    QLineEdit* m_daylight = nullptr;
+    QLineEdit* m_textDisplay = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_selectButton = nullptr;
+};
