@@ -69,11 +69,6 @@ int CommandCodeOf(const QKeyEvent* key) {
     }
 }
 
-// Sets a flag for the duration of the current event only.
-void FlagForThisEvent(bool& flag) {
-    flag = true;
-    QTimer::singleShot(0, [&flag] { flag = false; });
-}
 
 class ScopedFlag {
 public:
@@ -466,7 +461,11 @@ void frmMain::TextDisplayChosen() {
     if (BoxText(m_textDisplay) != m_shownRecord.DisplayText) SetChanged(true);
 }
 
-void frmMain::MarkListChoice(bool& flag) { FlagForThisEvent(flag); }
+// Sets a flag for the duration of the current event only.
+void frmMain::MarkListChoice(bool& flag) {
+    flag = true;
+    QTimer::singleShot(0, this, [&flag] { flag = false; });
+}
 
 // Key preview and list choices.
 
@@ -493,10 +492,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type != QEvent::KeyPress) return false;
-    // A key is delivered to the focus widget first and may then travel up to
-    // its parents; it is looked at once.
-    QWidget* focus = QApplication::focusWidget();
-    if (widget != (focus ? focus : this)) return false;
+    // A key goes to the focus widget first and, when that leaves it, on to
+    // its parents: it is looked at once, where it arrived.
+    if (event == m_keyEvent && m_keyReceiver && widget != m_keyReceiver && widget->isAncestorOf(m_keyReceiver))
+        return false;
+    m_keyEvent = event;
+    m_keyReceiver = widget;
     return HandleKey(widget, static_cast<QKeyEvent*>(event));
 }
 

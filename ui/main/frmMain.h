@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -126,6 +127,9 @@ private:
     bool m_functionKeyBusy = false;
     bool m_closed = false;
     bool m_centreAtShow = false;
+    // The key being delivered and the widget it arrived at.
+    const QEvent* m_keyEvent = nullptr;
+    QPointer<QWidget> m_keyReceiver;
 
     std::function<bool()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;
