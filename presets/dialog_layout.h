@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+namespace preset_dialogs {
+
 // Places are designed in twips, 15 to the pixel at 96 dpi; scaled for the screen's logical dpi.
 inline int PresetTwips(int twips, const QWidget* widget) {
     const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
@@ -47,3 +49,5 @@ inline QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 inline std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
+
+}  // namespace preset_dialogs

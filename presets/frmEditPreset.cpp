@@ -14,6 +14,8 @@
 #include "preset_texts.h"
 #include "presets_store.h"
 
+using namespace preset_dialogs;
+
 namespace {
 
 // What the presets file cannot carry back: a double quote ends a field when
@@ -117,6 +119,13 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &frmEditPreset::reject);
     connect(qApp, &QApplication::focusChanged, this, &frmEditPreset::FocusChanged);
+}
+
+// Focus moves while the child controls are destroyed; this dialog no longer hears of it then.
+frmEditPreset::~frmEditPreset() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    m_presetName->removeEventFilter(this);
+    m_textDisplay->lineEdit()->removeEventFilter(this);
 }
 
 // A history entry may hold a character the file cannot carry; the box never keeps one.

@@ -18,6 +18,7 @@ public:
     // The lists are copied from the main window's zone, daylight and display-text boxes.
     frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* timeZone, const QComboBox* daylight,
                   const QComboBox* textDisplay, MessageBoxes& messages);
+    ~frmEditPreset() override;
 
     void done(int result) override;
     void reject() override;

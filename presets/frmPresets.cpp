@@ -13,6 +13,8 @@
 #include "frmEditPreset.h"
 #include "preset_texts.h"
 
+using namespace preset_dialogs;
+
 namespace {
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, int left, int top) {
