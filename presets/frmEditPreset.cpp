@@ -21,7 +21,9 @@ namespace {
 // What the presets file cannot carry back: a double quote ends a field when
 // read, line ends and other control characters end a record, and the file
 // holds Latin-1 only.
-bool FitsPresetFile(QChar c) { return c.unicode() >= 32 && c.unicode() <= 255 && c != QLatin1Char('"'); }
+bool FitsPresetFile(QChar c) {
+    return c.unicode() >= 32 && c.unicode() <= 255 && c != QLatin1Char('"');
+}
 
 QString WithoutUnfitCharacters(const QString& text) {
     QString kept;
@@ -156,8 +158,8 @@ void frmEditPreset::FocusChanged(QWidget* old, QWidget* now) {
     if (m_checkingName || old != m_presetName || !now || now == m_cancelButton || !isAncestorOf(now)) return;
     if (!TrimBlanks(ToLatin1(m_presetName->text())).empty()) return;
     m_checkingName = true;
-    m_messages.Show({kEnterNameText, MessageButtons::Ok, MessageIcon::Exclamation, MessageAnswer::Ok,
-                     kProgramTitle});
+    m_messages.Show(
+        {kEnterNameText, MessageButtons::Ok, MessageIcon::Exclamation, MessageAnswer::Ok, kProgramTitle});
     m_presetName->setFocus();
     m_checkingName = false;
 }

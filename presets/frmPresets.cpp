@@ -88,8 +88,8 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     m_cancelButton = AddButton(this, "CancelButton", "&Cancel", 5040, 2520);
     m_selectButton = AddButton(this, "SelectButton", "&Select", 6600, 2520);
 
-    const QList<QWidget*> focusOrder = {m_presetName, m_editButton, m_newButton,   m_removeButton,
-                                        m_timeZone,   m_daylight,   m_textDisplay, m_helpButton,
+    const QList<QWidget*> focusOrder = {m_presetName,   m_editButton,  m_newButton,   m_removeButton,
+                                        m_timeZone,     m_daylight,    m_textDisplay, m_helpButton,
                                         m_cancelButton, m_selectButton};
     for (qsizetype i = 1; i < focusOrder.size(); ++i) setTabOrder(focusOrder[i - 1], focusOrder[i]);
     m_presetName->setFocus();
@@ -149,7 +149,9 @@ void frmPresets::UpdatePresetButtons() {
     m_cancelButton->setDefault(!any);
 }
 
-void frmPresets::SavePresetIndex() { ::SavePresetIndex(m_settings, m_store.SelectedPosition()); }
+void frmPresets::SavePresetIndex() {
+    ::SavePresetIndex(m_settings, m_store.SelectedPosition());
+}
 
 void frmPresets::PresetNameSelected(int position) {
     m_store.FollowSelection(position);
@@ -184,10 +186,9 @@ void frmPresets::SelectButtonClick() {
 
 void frmPresets::RemoveButtonClick() {
     const std::string name = m_store.SelectedName();
-    const MessageRequest question{std::string(kRemoveQuestionFirstLine) + "\r\"" + name + "\"\r" +
-                                      kRemoveQuestionLastLines,
-                                  MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No,
-                                  kRemovePresetTitle};
+    const MessageRequest question{
+        std::string(kRemoveQuestionFirstLine) + "\r\"" + name + "\"\r" + kRemoveQuestionLastLines,
+        MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No, kRemovePresetTitle};
     if (m_messages.Show(question) != MessageAnswer::Yes) return;
     m_store.RemovePreset(m_store.FindPreset(name));
     m_store.SavePresets();

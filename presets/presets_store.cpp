@@ -123,7 +123,9 @@ std::optional<RawPresetRecord> ReadLine(std::string_view line) {
     return RawPresetRecord{std::move(*name), *zone, *daylight, std::move(*text)};
 }
 
-std::string QuotedPath(const std::string& path) { return '"' + path + '"'; }
+std::string QuotedPath(const std::string& path) {
+    return '"' + path + '"';
+}
 
 }  // namespace
 
@@ -193,7 +195,8 @@ void PresetStore::Load() {
     }
     m_list.reserve(m_presets.size());
     for (const PresetRecord& preset : m_presets) m_list.push_back({preset.Name, preset.Key});
-    std::sort(m_list.begin(), m_list.end(), [](const ListEntry& a, const ListEntry& b) { return a.key < b.key; });
+    std::sort(m_list.begin(), m_list.end(),
+              [](const ListEntry& a, const ListEntry& b) { return a.key < b.key; });
 }
 
 void PresetStore::ShowFailure(const char* text) const {
@@ -255,15 +258,17 @@ int PresetStore::FindPreset(const std::string& name) const {
 
 int PresetStore::FindPresetInList(const std::string& name) const {
     const std::string key = UpperLatin1(name);
-    const auto it = std::lower_bound(m_list.begin(), m_list.end(), key,
-                                     [](const ListEntry& entry, const std::string& k) { return entry.key < k; });
+    const auto it =
+        std::lower_bound(m_list.begin(), m_list.end(), key,
+                         [](const ListEntry& entry, const std::string& k) { return entry.key < k; });
     if (it == m_list.end() || it->key != key) return -1;
     return static_cast<int>(it - m_list.begin());
 }
 
 int PresetStore::ListInsertPosition(const std::string& key) const {
-    const auto it = std::upper_bound(m_list.begin(), m_list.end(), key,
-                                     [](const std::string& k, const ListEntry& entry) { return k < entry.key; });
+    const auto it =
+        std::upper_bound(m_list.begin(), m_list.end(), key,
+                         [](const std::string& k, const ListEntry& entry) { return k < entry.key; });
     return static_cast<int>(it - m_list.begin());
 }
 
@@ -274,7 +279,8 @@ void PresetStore::Append(const std::string& trimmedName, int16_t zone, int16_t d
     m_presets.push_back(std::move(preset));
 }
 
-void PresetStore::AddPreset(const std::string& name, int16_t zone, int16_t daylight, const std::string& text) {
+void PresetStore::AddPreset(const std::string& name, int16_t zone, int16_t daylight,
+                            const std::string& text) {
     Append(TrimBlanks(name), zone, daylight, text);
     const PresetRecord& added = m_presets.back();
     const int position = ListInsertPosition(added.Key);

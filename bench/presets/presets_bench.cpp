@@ -23,10 +23,10 @@ QString WriteLargeFile(const QTemporaryDir& dir) {
     for (int i = 0; i < kPresetCount; ++i) {
         // Names in no particular order, so that the alphabetical list has work to do.
         const int n = (i * 7919) % kPresetCount;
-        const QByteArray line = "\"Building " + QByteArray::number(n) + " Floor " + QByteArray::number(i % 37) +
-                                "\"," + QByteArray::number(i % kZoneCount) + ',' +
-                                QByteArray::number(i % kDaylightCount) + ",\"TEXT " + QByteArray::number(i) +
-                                "\"\r\n";
+        const QByteArray line = "\"Building " + QByteArray::number(n) + " Floor " +
+                                QByteArray::number(i % 37) + "\"," + QByteArray::number(i % kZoneCount) +
+                                ',' + QByteArray::number(i % kDaylightCount) + ",\"TEXT " +
+                                QByteArray::number(i) + "\"\r\n";
         file.write(line);
     }
     return path;
@@ -50,7 +50,8 @@ void OpenPresetsDialog(benchmark::State& state) {
         listed = dialog.findChild<QComboBox*>(QStringLiteral("PresetName"))->count();
         benchmark::DoNotOptimize(listed);
     }
-    if (listed != kPresetCount || !messages.shown.empty()) state.SkipWithError("the dialog did not list every preset");
+    if (listed != kPresetCount || !messages.shown.empty())
+        state.SkipWithError("the dialog did not list every preset");
     state.counters["presets"] = listed;
 }
 BENCHMARK(OpenPresetsDialog)->Unit(benchmark::kMillisecond)->Iterations(10);

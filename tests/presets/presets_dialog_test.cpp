@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QDir>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -77,7 +77,9 @@ T* Find(QWidget* parent, const char* name) {
     return found;
 }
 
-void ClickOk(frmEditPreset* dialog) { Find<QPushButton>(dialog, "OKButton")->click(); }
+void ClickOk(frmEditPreset* dialog) {
+    Find<QPushButton>(dialog, "OKButton")->click();
+}
 
 }  // namespace
 
@@ -105,8 +107,9 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
     }
     std::unique_ptr<frmPresets> Open() {
-        auto dialog = std::make_unique<frmPresets>(m_owner.get(), m_zone, m_daylight, m_text, m_settings, m_messages,
-                                                   m_path, [this](QWidget* w) { m_helpOpenedOver.push_back(w); });
+        auto dialog =
+            std::make_unique<frmPresets>(m_owner.get(), m_zone, m_daylight, m_text, m_settings, m_messages,
+                                         m_path, [this](QWidget* w) { m_helpOpenedOver.push_back(w); });
         dialog->show();
         return dialog;
     }
@@ -174,7 +177,8 @@ private slots:
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(dialog->frameGeometry().topLeft(), m_owner->frameGeometry().topLeft() + QPoint(Px(400), Px(400)));
+        QCOMPARE(dialog->frameGeometry().topLeft(),
+                 m_owner->frameGeometry().topLeft() + QPoint(Px(400), Px(400)));
 
         struct Control {
             const char* name;
@@ -225,33 +229,35 @@ private slots:
     void EditDialogLayout() {
         WriteFile("\"Lobby\",8,30,\"WELCOME\"\r\n");
         auto dialog = Open();
-        ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            QCOMPARE(edit->windowTitle(), QStringLiteral("VelmKronvex -- Editing Preset"));
-            QCOMPARE(edit->size(), QSize(Px(8040), Px(3120)));
-            QCOMPARE(edit->frameGeometry().topLeft(), dialog->frameGeometry().topLeft() + QPoint(Px(400), Px(400)));
-            QCOMPARE(Find<QWidget>(edit, "PresetName")->geometry(), TwipsRect(240, 360, 2805, 315));
-            QCOMPARE(Find<QWidget>(edit, "TimeZone")->geometry(), TwipsRect(240, 1080, 7575, 315));
-            QCOMPARE(Find<QWidget>(edit, "Daylight")->geometry(), TwipsRect(240, 1800, 7575, 315));
-            QCOMPARE(Find<QWidget>(edit, "TextDisplay")->geometry(), TwipsRect(240, 2520, 2415, 315));
-            QCOMPARE(Find<QPushButton>(edit, "CancelButton")->text(), QStringLiteral("&Cancel"));
-            QCOMPARE(Find<QPushButton>(edit, "OKButton")->text(), QStringLiteral("&OK"));
-            QVERIFY(Find<QPushButton>(edit, "OKButton")->isDefault());
-            QVERIFY(!Find<QComboBox>(edit, "TimeZone")->isEditable());
-            QVERIFY(Find<QComboBox>(edit, "TextDisplay")->isEditable());
-            QCOMPARE(Items(Find<QComboBox>(edit, "TimeZone")), Items(m_zone));
-            QCOMPARE(Items(Find<QComboBox>(edit, "Daylight")), Items(m_daylight));
-            QCOMPARE(Items(Find<QComboBox>(edit, "TextDisplay")), Items(m_text));
-            QStringList tabOrder;
-            QWidget* w = Find<QWidget>(edit, "PresetName");
-            do {
-                if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == edit)
-                    tabOrder << w->objectName();
-                w = w->nextInFocusChain();
-            } while (w != Find<QWidget>(edit, "PresetName"));
-            QCOMPARE(tabOrder, (QStringList{"PresetName", "TimeZone", "Daylight", "TextDisplay", "CancelButton",
-                                            "OKButton"}));
-            edit->reject();
-        }});
+        ClickWithEditDialogs(
+            Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
+                QCOMPARE(edit->windowTitle(), QStringLiteral("VelmKronvex -- Editing Preset"));
+                QCOMPARE(edit->size(), QSize(Px(8040), Px(3120)));
+                QCOMPARE(edit->frameGeometry().topLeft(),
+                         dialog->frameGeometry().topLeft() + QPoint(Px(400), Px(400)));
+                QCOMPARE(Find<QWidget>(edit, "PresetName")->geometry(), TwipsRect(240, 360, 2805, 315));
+                QCOMPARE(Find<QWidget>(edit, "TimeZone")->geometry(), TwipsRect(240, 1080, 7575, 315));
+                QCOMPARE(Find<QWidget>(edit, "Daylight")->geometry(), TwipsRect(240, 1800, 7575, 315));
+                QCOMPARE(Find<QWidget>(edit, "TextDisplay")->geometry(), TwipsRect(240, 2520, 2415, 315));
+                QCOMPARE(Find<QPushButton>(edit, "CancelButton")->text(), QStringLiteral("&Cancel"));
+                QCOMPARE(Find<QPushButton>(edit, "OKButton")->text(), QStringLiteral("&OK"));
+                QVERIFY(Find<QPushButton>(edit, "OKButton")->isDefault());
+                QVERIFY(!Find<QComboBox>(edit, "TimeZone")->isEditable());
+                QVERIFY(Find<QComboBox>(edit, "TextDisplay")->isEditable());
+                QCOMPARE(Items(Find<QComboBox>(edit, "TimeZone")), Items(m_zone));
+                QCOMPARE(Items(Find<QComboBox>(edit, "Daylight")), Items(m_daylight));
+                QCOMPARE(Items(Find<QComboBox>(edit, "TextDisplay")), Items(m_text));
+                QStringList tabOrder;
+                QWidget* w = Find<QWidget>(edit, "PresetName");
+                do {
+                    if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == edit)
+                        tabOrder << w->objectName();
+                    w = w->nextInFocusChain();
+                } while (w != Find<QWidget>(edit, "PresetName"));
+                QCOMPARE(tabOrder, (QStringList{"PresetName", "TimeZone", "Daylight", "TextDisplay",
+                                                "CancelButton", "OKButton"}));
+                edit->reject();
+            }});
     }
 
     void OpeningSelectsTheStoredPositionAndShowsTheDetails() {
@@ -335,17 +341,18 @@ private slots:
         WriteFile("\"Lobby\",8,30,\"WELCOME\"\r\n");
         auto dialog = Open();
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            auto* name = Find<QLineEdit>(edit, "PresetName");
-            QCOMPARE(name->text(), QString());
-            QVERIFY(name->isEnabled());
-            QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 8);
-            QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 30);
-            QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(), QStringLiteral("WELCOME"));
-            QCOMPARE(QApplication::focusWidget(), name);
-            QTest::keyClicks(name, "  Annex ");
-            Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(13);
-            ClickOk(edit);
-        }});
+                                 auto* name = Find<QLineEdit>(edit, "PresetName");
+                                 QCOMPARE(name->text(), QString());
+                                 QVERIFY(name->isEnabled());
+                                 QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 8);
+                                 QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 30);
+                                 QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(),
+                                          QStringLiteral("WELCOME"));
+                                 QCOMPARE(QApplication::focusWidget(), name);
+                                 QTest::keyClicks(name, "  Annex ");
+                                 Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(13);
+                                 ClickOk(edit);
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n\"Annex\",13,30,\"WELCOME\"\r\n"));
         auto* list = Find<QComboBox>(dialog.get(), "PresetName");
         QCOMPARE(Items(list), (QStringList{"Annex", "Lobby"}));
@@ -357,12 +364,12 @@ private slots:
     void NewWithoutPresetsStartsFromTheFirstEntries() {
         auto dialog = Open();
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 0);
-            QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 0);
-            QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(), QString());
-            QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "First");
-            QTest::keyClick(Find<QLineEdit>(edit, "PresetName"), Qt::Key_Return);
-        }});
+                                 QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 0);
+                                 QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 0);
+                                 QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(), QString());
+                                 QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "First");
+                                 QTest::keyClick(Find<QLineEdit>(edit, "PresetName"), Qt::Key_Return);
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"First\",0,0,\"\"\r\n"));
         QVERIFY(Find<QPushButton>(dialog.get(), "SelectButton")->isEnabled());
         QVERIFY(Find<QPushButton>(dialog.get(), "SelectButton")->isDefault());
@@ -373,18 +380,18 @@ private slots:
         WriteFile("\"Alpha\",1,1,\"A\"\r\n\"Beta\",2,2,\"B\"\r\n\"Gamma\",3,3,\"C\"\r\n");
         m_settings.values["PSIdx"] = "1";
         auto dialog = Open();
-        ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "EditButton"),
-                             {[&](frmEditPreset* edit) {
-                                  auto* name = Find<QLineEdit>(edit, "PresetName");
-                                  QCOMPARE(name->text(), QStringLiteral("Beta"));
-                                  QVERIFY(!name->isEnabled());
-                                  QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
-                                  QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 2);
-                                  Find<QComboBox>(edit, "Daylight")->setCurrentIndex(31);
-                                  Find<QComboBox>(edit, "TextDisplay")->setCurrentIndex(2);  // "CLOSED"
-                                  ClickOk(edit);
-                              }});
-        QCOMPARE(ReadFile(), QByteArray("\"Alpha\",1,1,\"A\"\r\n\"Gamma\",3,3,\"C\"\r\n\"Beta\",2,31,\"CLOSED\"\r\n"));
+        ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "EditButton"), {[&](frmEditPreset* edit) {
+                                 auto* name = Find<QLineEdit>(edit, "PresetName");
+                                 QCOMPARE(name->text(), QStringLiteral("Beta"));
+                                 QVERIFY(!name->isEnabled());
+                                 QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
+                                 QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 2);
+                                 Find<QComboBox>(edit, "Daylight")->setCurrentIndex(31);
+                                 Find<QComboBox>(edit, "TextDisplay")->setCurrentIndex(2);  // "CLOSED"
+                                 ClickOk(edit);
+                             }});
+        QCOMPARE(ReadFile(),
+                 QByteArray("\"Alpha\",1,1,\"A\"\r\n\"Gamma\",3,3,\"C\"\r\n\"Beta\",2,31,\"CLOSED\"\r\n"));
         auto* list = Find<QComboBox>(dialog.get(), "PresetName");
         QCOMPARE(Items(list), (QStringList{"Alpha", "Beta", "Gamma"}));
         QCOMPARE(list->currentIndex(), 1);
@@ -394,7 +401,8 @@ private slots:
         // OK without a change still rewrites the file with the preset last.
         list->setCurrentIndex(0);
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "EditButton"), {ClickOk});
-        QCOMPARE(ReadFile(), QByteArray("\"Gamma\",3,3,\"C\"\r\n\"Beta\",2,31,\"CLOSED\"\r\n\"Alpha\",1,1,\"A\"\r\n"));
+        QCOMPARE(ReadFile(),
+                 QByteArray("\"Gamma\",3,3,\"C\"\r\n\"Beta\",2,31,\"CLOSED\"\r\n\"Alpha\",1,1,\"A\"\r\n"));
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(m_settings.writes, (Writes{{"PSIdx", "0"}}));
     }
@@ -404,13 +412,14 @@ private slots:
         auto dialog = Open();
         m_messages.answers = {MessageAnswer::Yes};
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "LOBBY");
-            Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(3);
-            ClickOk(edit);
-        }});
+                                 QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "LOBBY");
+                                 Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(3);
+                                 ClickOk(edit);
+                             }});
         const MessageRequest question{
             "NEW PRESET NAME DUPLICATES AN EXISTING PRESET NAME\rDo you want to REPLACE the existing preset?",
-            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No, "VelmKronvex -- Create New Preset"};
+            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No,
+            "VelmKronvex -- Create New Preset"};
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QVERIFY(m_messages.shown[0] == question);
         QCOMPARE(ReadFile(), QByteArray("\"Hall\",1,1,\"H\"\r\n\"LOBBY\",3,1,\"H\"\r\n"));
@@ -448,21 +457,22 @@ private slots:
         WriteFile("\"Lobby\",8,30,\"WELCOME\"\r\n");
         auto dialog = Open();
         const auto typeName = [](const char* text) {
-            return [text](frmEditPreset* edit) { QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), text); };
+            return
+                [text](frmEditPreset* edit) { QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), text); };
         };
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            typeName("ByEsc")(edit);
-            QTest::keyClick(Find<QLineEdit>(edit, "PresetName"), Qt::Key_Escape);
-        }});
+                                 typeName("ByEsc")(edit);
+                                 QTest::keyClick(Find<QLineEdit>(edit, "PresetName"), Qt::Key_Escape);
+                             }});
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            typeName("ByCancel")(edit);
-            Find<QPushButton>(edit, "CancelButton")->click();
-        }});
+                                 typeName("ByCancel")(edit);
+                                 Find<QPushButton>(edit, "CancelButton")->click();
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n"));
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            typeName("ByCloseBox")(edit);
-            edit->close();
-        }});
+                                 typeName("ByCloseBox")(edit);
+                                 edit->close();
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n\"ByCloseBox\",8,30,\"WELCOME\"\r\n"));
         QVERIFY(m_messages.shown.empty());
     }
@@ -472,9 +482,9 @@ private slots:
         auto dialog = Open();
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {ClickOk});
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            Find<QLineEdit>(edit, "PresetName")->setText(QStringLiteral("    "));
-            edit->close();
-        }});
+                                 Find<QLineEdit>(edit, "PresetName")->setText(QStringLiteral("    "));
+                                 edit->close();
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n"));
         QCOMPARE(Find<QComboBox>(dialog.get(), "PresetName")->count(), 1);
     }
@@ -484,29 +494,29 @@ private slots:
         const MessageRequest message{"Please Enter a Name for the Preset", MessageButtons::Ok,
                                      MessageIcon::Exclamation, MessageAnswer::Ok, "VelmKronvex-M"};
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            edit->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(edit));
-            auto* name = Find<QLineEdit>(edit, "PresetName");
-            QCOMPARE(QApplication::focusWidget(), name);
-            QTest::keyClick(name, Qt::Key_Tab);
-            QCOMPARE(m_messages.shown.size(), size_t{1});
-            QVERIFY(m_messages.shown[0] == message);
-            QCOMPARE(QApplication::focusWidget(), name);
+                                 edit->activateWindow();
+                                 QVERIFY(QTest::qWaitForWindowActive(edit));
+                                 auto* name = Find<QLineEdit>(edit, "PresetName");
+                                 QCOMPARE(QApplication::focusWidget(), name);
+                                 QTest::keyClick(name, Qt::Key_Tab);
+                                 QCOMPARE(m_messages.shown.size(), size_t{1});
+                                 QVERIFY(m_messages.shown[0] == message);
+                                 QCOMPARE(QApplication::focusWidget(), name);
 
-            QTest::keyClicks(name, "   ");
-            Find<QWidget>(edit, "Daylight")->setFocus(Qt::MouseFocusReason);
-            QCOMPARE(m_messages.shown.size(), size_t{2});
-            QCOMPARE(QApplication::focusWidget(), name);
+                                 QTest::keyClicks(name, "   ");
+                                 Find<QWidget>(edit, "Daylight")->setFocus(Qt::MouseFocusReason);
+                                 QCOMPARE(m_messages.shown.size(), size_t{2});
+                                 QCOMPARE(QApplication::focusWidget(), name);
 
-            Find<QWidget>(edit, "CancelButton")->setFocus(Qt::MouseFocusReason);
-            QCOMPARE(m_messages.shown.size(), size_t{2});
-            name->setFocus();
-            QTest::keyClicks(name, "Kiosk");
-            QTest::keyClick(name, Qt::Key_Tab);
-            QCOMPARE(m_messages.shown.size(), size_t{2});
-            QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
-            ClickOk(edit);
-        }});
+                                 Find<QWidget>(edit, "CancelButton")->setFocus(Qt::MouseFocusReason);
+                                 QCOMPARE(m_messages.shown.size(), size_t{2});
+                                 name->setFocus();
+                                 QTest::keyClicks(name, "Kiosk");
+                                 QTest::keyClick(name, Qt::Key_Tab);
+                                 QCOMPARE(m_messages.shown.size(), size_t{2});
+                                 QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
+                                 ClickOk(edit);
+                             }});
         QCOMPARE(ReadFile(), QByteArray("\"Kiosk\",0,0,\"\"\r\n"));
     }
 
@@ -516,70 +526,73 @@ private slots:
         const QString long45 = QStringLiteral("PastedNameOfFortyFiveCharactersIsTooLong12345");
         QCOMPARE(long45.size(), 45);
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            auto* name = Find<QLineEdit>(edit, "PresetName");
-            QTest::keyClicks(name, name40 + "X");
-            QCOMPARE(name->text(), name40);
-            QTest::keyClick(name, Qt::Key_Backspace);
-            QCOMPARE(name->text().size(), 39);
-            QTest::keyClicks(name, "YZ");
-            QCOMPARE(name->text(), QString(39, QLatin1Char('N')) + "Y");
-            name->setSelection(0, 3);
-            QTest::keyClick(name, Qt::Key_A);
-            QCOMPARE(name->text(), "a" + QString(36, QLatin1Char('N')) + "Y");
-            name->selectAll();
-            QApplication::clipboard()->setText(long45);
-            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(name->text(), long45);
+                                 auto* name = Find<QLineEdit>(edit, "PresetName");
+                                 QTest::keyClicks(name, name40 + "X");
+                                 QCOMPARE(name->text(), name40);
+                                 QTest::keyClick(name, Qt::Key_Backspace);
+                                 QCOMPARE(name->text().size(), 39);
+                                 QTest::keyClicks(name, "YZ");
+                                 QCOMPARE(name->text(), QString(39, QLatin1Char('N')) + "Y");
+                                 name->setSelection(0, 3);
+                                 QTest::keyClick(name, Qt::Key_A);
+                                 QCOMPARE(name->text(), "a" + QString(36, QLatin1Char('N')) + "Y");
+                                 name->selectAll();
+                                 QApplication::clipboard()->setText(long45);
+                                 QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+                                 QCOMPARE(name->text(), long45);
 
-            auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
-            text->clear();
-            QTest::keyClicks(text, "ABCDEFGHIJKLMNOPQRSTUV");
-            QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-            text->end(false);
-            QApplication::clipboard()->setText(QStringLiteral("12345"));
-            QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST12345"));
-            ClickOk(edit);
-        }});
+                                 auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
+                                 text->clear();
+                                 QTest::keyClicks(text, "ABCDEFGHIJKLMNOPQRSTUV");
+                                 QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+                                 text->end(false);
+                                 QApplication::clipboard()->setText(QStringLiteral("12345"));
+                                 QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                                 QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST12345"));
+                                 ClickOk(edit);
+                             }});
         // A name longer than 40 characters is dropped without a message.
         QCOMPARE(ReadFile(), QByteArray());
         QVERIFY(m_messages.shown.empty());
 
-        ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Long");
-            auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
-            QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
-            QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
-            ClickOk(edit);
-        }});
+        ClickWithEditDialogs(
+            Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
+                QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Long");
+                auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
+                QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
+                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                ClickOk(edit);
+            }});
         QCOMPARE(ReadFile(), QByteArray("\"Long\",0,0,\"ABCDEFGHIJKLMNOPQRSTUVWXY\"\r\n"));
         dialog = Open();
-        QCOMPARE(Find<QLineEdit>(dialog.get(), "TextDisplay")->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+        QCOMPARE(Find<QLineEdit>(dialog.get(), "TextDisplay")->text(),
+                 QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
     }
 
     void CharactersTheFileCannotCarryAreRefused() {
         auto dialog = Open();
-        ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            auto* name = Find<QLineEdit>(edit, "PresetName");
-            QTest::keyClicks(name, "ab\"cd");
-            QCOMPARE(name->text(), QStringLiteral("abcd"));
-            for (const QString& paste : {QStringLiteral("x\"y"), QStringLiteral("tab\there"),
-                                         QStringLiteral("two\nlines"), QStringLiteral("euro \u20AC")}) {
-                QApplication::clipboard()->setText(paste);
-                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        ClickWithEditDialogs(
+            Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
+                auto* name = Find<QLineEdit>(edit, "PresetName");
+                QTest::keyClicks(name, "ab\"cd");
                 QCOMPARE(name->text(), QStringLiteral("abcd"));
-            }
-            QApplication::clipboard()->setText(QStringLiteral(" caf\u00E9"));
-            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(name->text(), QStringLiteral("abcd caf\u00E9"));
+                for (const QString& paste : {QStringLiteral("x\"y"), QStringLiteral("tab\there"),
+                                             QStringLiteral("two\nlines"), QStringLiteral("euro \u20AC")}) {
+                    QApplication::clipboard()->setText(paste);
+                    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+                    QCOMPARE(name->text(), QStringLiteral("abcd"));
+                }
+                QApplication::clipboard()->setText(QStringLiteral(" caf\u00E9"));
+                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+                QCOMPARE(name->text(), QStringLiteral("abcd caf\u00E9"));
 
-            auto* textBox = Find<QComboBox>(edit, "TextDisplay");
-            QTest::keyClicks(textBox->lineEdit(), "SAY \"HI\"");
-            QCOMPARE(textBox->currentText(), QStringLiteral("SAY HI"));
-            textBox->setCurrentIndex(1);  // the history entry SAY "HI"
-            QCOMPARE(textBox->currentText(), QStringLiteral("SAY HI"));
-            ClickOk(edit);
-        }});
+                auto* textBox = Find<QComboBox>(edit, "TextDisplay");
+                QTest::keyClicks(textBox->lineEdit(), "SAY \"HI\"");
+                QCOMPARE(textBox->currentText(), QStringLiteral("SAY HI"));
+                textBox->setCurrentIndex(1);  // the history entry SAY "HI"
+                QCOMPARE(textBox->currentText(), QStringLiteral("SAY HI"));
+                ClickOk(edit);
+            }});
         QCOMPARE(ReadFile(), QByteArray("\"abcd caf\xE9\",0,0,\"SAY HI\"\r\n"));
     }
 
@@ -595,7 +608,8 @@ private slots:
         const MessageRequest question{
             "ARE YOU SURE YOU WANT TO REMOVE THE PRESET NAMED\r\"Beta\"\rTHIS OPERATION IS NOT REVERSABLE\r"
             "Click YES to Proceed with Removal",
-            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No, "VelmKronvex -- Remove Preset from List"};
+            MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No,
+            "VelmKronvex -- Remove Preset from List"};
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QVERIFY(m_messages.shown[0] == question);
         QCOMPARE(list->count(), 3);
@@ -637,9 +651,9 @@ private slots:
         QCOMPARE(m_messages.shown[0].text, "Unable to Read Presets File\r\"" + path + "\"");
         QCOMPARE(Find<QComboBox>(dialog.get(), "PresetName")->count(), 0);
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-            QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Kept");
-            ClickOk(edit);
-        }});
+                                 QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Kept");
+                                 ClickOk(edit);
+                             }});
         QCOMPARE(m_messages.shown.size(), size_t{2});
         QCOMPARE(m_messages.shown[1].text,
                  "The Presets File Could Not Be Read, so Changes Are Not Saved to It\r\"" + path + "\"");

@@ -53,7 +53,8 @@ PresetRecord Preset(const std::string& name, int16_t zone, int16_t daylight, con
 }
 
 MessageRequest FileMessage(const std::string& text, const std::string& path) {
-    return {text + "\r\"" + path + "\"", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok, "VelmKronvex-M"};
+    return {text + "\r\"" + path + "\"", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok,
+            "VelmKronvex-M"};
 }
 
 class PresetsStoreTest : public ::testing::Test {
@@ -96,12 +97,15 @@ TEST_F(PresetsStoreTest, SavesRecordsInFileOrderAndAnEmptyStoreAsAnEmptyFile) {
 
 TEST_F(PresetsStoreTest, RoundTripsThroughSaveAndLoad) {
     const std::vector<PresetRecord> presets = {
-        Preset("Lobby", 8, 30, "WELCOME"),        Preset("Hall, East", 0, 0, ""),
-        Preset("caf\xE9 Ren\xE9", 28, 32, "\xC0 LA CARTE"), Preset("a", 13, 5, "12345678901234567890"),
+        Preset("Lobby", 8, 30, "WELCOME"),
+        Preset("Hall, East", 0, 0, ""),
+        Preset("caf\xE9 Ren\xE9", 28, 32, "\xC0 LA CARTE"),
+        Preset("a", 13, 5, "12345678901234567890"),
         Preset("Comma,,Name", 14, 9, "x, y"),
     };
     PresetStore first(PathText(), m_messages);
-    for (const PresetRecord& p : presets) first.AddPreset(p.Name, p.ZoneIndex, p.DaylightIndex, p.DisplayText);
+    for (const PresetRecord& p : presets)
+        first.AddPreset(p.Name, p.ZoneIndex, p.DaylightIndex, p.DisplayText);
     first.SavePresets();
 
     PresetStore second(PathText(), m_messages);
@@ -129,55 +133,93 @@ const LoadCase kLoadCases[] = {
      "\"zeta\",1,1,\"z\"\r\n\"Alpha\",2,2,\"a\"\r\n\"beta\",3,3,\"b\"\r\n",
      {Preset("zeta", 1, 1, "z"), Preset("Alpha", 2, 2, "a"), Preset("beta", 3, 3, "b")},
      {"Alpha", "beta", "zeta"}},
-    {"blanks around name and text", "\"   Lobby  \",8,30,\"  WELCOME   \"\r\n",
-     {Preset("Lobby", 8, 30, "WELCOME")}, {"Lobby"}},
-    {"45-character name", "\"" + k45 + "\",1,2,\"T\"\r\n", {Preset(k45.substr(0, 40), 1, 2, "T")},
+    {"blanks around name and text",
+     "\"   Lobby  \",8,30,\"  WELCOME   \"\r\n",
+     {Preset("Lobby", 8, 30, "WELCOME")},
+     {"Lobby"}},
+    {"45-character name",
+     "\"" + k45 + "\",1,2,\"T\"\r\n",
+     {Preset(k45.substr(0, 40), 1, 2, "T")},
      {k45.substr(0, 40)}},
     {"names equal in their first 40 characters",
      "\"" + k45 + "\",1,2,\"T\"\r\n\"" + k45.substr(0, 40) + "XYZ\",3,4,\"U\"\r\n",
-     {Preset(k45.substr(0, 40), 1, 2, "T")}, {k45.substr(0, 40)}},
+     {Preset(k45.substr(0, 40), 1, 2, "T")},
+     {k45.substr(0, 40)}},
     {"names equal after cutting and trimming",
      "\"" + std::string(39, 'N') + " tail\",1,2,\"T\"\r\n\"" + std::string(39, 'n') + "\",3,4,\"U\"\r\n",
-     {Preset(std::string(39, 'N'), 1, 2, "T")}, {std::string(39, 'N')}},
-    {"name of blanks", "\"     \",1,2,\"X\"\r\n\"\",1,2,\"X\"\r\n\"Hall\",3,4,\"Y\"\r\n",
-     {Preset("Hall", 3, 4, "Y")}, {"Hall"}},
-    {"names differing in case", "\"Lobby\",1,1,\"A\"\r\n\"LOBBY\",2,2,\"B\"\r\n\"lobby\",3,3,\"C\"\r\n",
-     {Preset("Lobby", 1, 1, "A")}, {"Lobby"}},
+     {Preset(std::string(39, 'N'), 1, 2, "T")},
+     {std::string(39, 'N')}},
+    {"name of blanks",
+     "\"     \",1,2,\"X\"\r\n\"\",1,2,\"X\"\r\n\"Hall\",3,4,\"Y\"\r\n",
+     {Preset("Hall", 3, 4, "Y")},
+     {"Hall"}},
+    {"names differing in case",
+     "\"Lobby\",1,1,\"A\"\r\n\"LOBBY\",2,2,\"B\"\r\n\"lobby\",3,3,\"C\"\r\n",
+     {Preset("Lobby", 1, 1, "A")},
+     {"Lobby"}},
     {"positions outside the tables, then a valid record of the same name",
      "\"Hall\",29,0,\"A\"\r\n\"Hall\",0,33,\"B\"\r\n\"Hall\",-1,0,\"C\"\r\n\"Hall\",0,-1,\"D\"\r\n"
      "\"Hall\",28,32,\"E\"\r\n",
-     {Preset("Hall", 28, 32, "E")}, {"Hall"}},
-    {"25-character text", "\"T\",0,0,\"ABCDEFGHIJKLMNOPQRSTUVWXY\"\r\n",
-     {Preset("T", 0, 0, "ABCDEFGHIJKLMNOPQRST")}, {"T"}},
+     {Preset("Hall", 28, 32, "E")},
+     {"Hall"}},
+    {"25-character text",
+     "\"T\",0,0,\"ABCDEFGHIJKLMNOPQRSTUVWXY\"\r\n",
+     {Preset("T", 0, 0, "ABCDEFGHIJKLMNOPQRST")},
+     {"T"}},
     {"last record missing fields", "\"A\",1,2,\"T\"\r\n\"B\",3\r\n", {Preset("A", 1, 2, "T")}, {"A"}},
-    {"last record cut off without a line end", "\"A\",1,2,\"T\"\r\n\"B\",3,4", {Preset("A", 1, 2, "T")}, {"A"}},
-    {"record with missing fields between good ones", "\"A\",1,2,\"T\"\r\n\"B\",3,4\r\n\"C\",5,6,\"V\"\r\n",
-     {Preset("A", 1, 2, "T"), Preset("C", 5, 6, "V")}, {"A", "C"}},
-    {"blank lines", "\r\n   \r\n\"A\",1,2,\"T\"\r\n\r\n\r\n\"B\",3,4,\"U\"\r\n\r\n",
-     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")}, {"A", "B"}},
-    {"text in a number field", "\"A\",eight,2,\"T\"\r\n\"B\",3,4x,\"U\"\r\n\"C\",5,6,\"V\"\r\n",
-     {Preset("C", 5, 6, "V")}, {"C"}},
+    {"last record cut off without a line end",
+     "\"A\",1,2,\"T\"\r\n\"B\",3,4",
+     {Preset("A", 1, 2, "T")},
+     {"A"}},
+    {"record with missing fields between good ones",
+     "\"A\",1,2,\"T\"\r\n\"B\",3,4\r\n\"C\",5,6,\"V\"\r\n",
+     {Preset("A", 1, 2, "T"), Preset("C", 5, 6, "V")},
+     {"A", "C"}},
+    {"blank lines",
+     "\r\n   \r\n\"A\",1,2,\"T\"\r\n\r\n\r\n\"B\",3,4,\"U\"\r\n\r\n",
+     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")},
+     {"A", "B"}},
+    {"text in a number field",
+     "\"A\",eight,2,\"T\"\r\n\"B\",3,4x,\"U\"\r\n\"C\",5,6,\"V\"\r\n",
+     {Preset("C", 5, 6, "V")},
+     {"C"}},
     {"numbers beyond 16 bits and empty numbers",
      "\"A\",40000,2,\"T\"\r\n\"B\",,4,\"U\"\r\n\"C\",-32769,6,\"V\"\r\n\"D\",+7, 8 ,\"W\"\r\n",
-     {Preset("D", 7, 8, "W")}, {"D"}},
-    {"double quote inside a name", "\"ab\"cd\",8,30,\"X\"\r\n\"Next\",1,1,\"Y\"\r\n",
-     {Preset("ab", 8, 30, "X"), Preset("Next", 1, 1, "Y")}, {"ab", "Next"}},
-    {"characters after a closing quote skipped", "\"A\" junk,1,2,\"T\"rest\r\n",
-     {Preset("A", 1, 2, "T")}, {"A"}},
-    {"comma inside quotes", "\"Hall, East\",1,2,\"a,b\"\r\n", {Preset("Hall, East", 1, 2, "a,b")},
-     {"Hall, East"}},
-    {"unquoted fields and blanks before fields", "  Lobby ,  8,   30 ,  WELCOME  \r\n",
-     {Preset("Lobby", 8, 30, "WELCOME")}, {"Lobby"}},
-    {"unclosed quote", "\"A,1,2,\"T\r\n\"B\",3,4,\"U\r\n\"C\",5,6,\"V\"\r\n", {Preset("C", 5, 6, "V")},
-     {"C"}},
-    {"extra fields", "\"A\",1,2,\"T\",\"more\",9\r\n\"B\",3,4,\"U\"\r\n",
-     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")}, {"A", "B"}},
-    {"LF-only line ends", "\"A\",1,2,\"T\"\n\"B\",3,4,\"U\"\n",
-     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")}, {"A", "B"}},
-    {"CR-only line ends", "\"A\",1,2,\"T\"\r\"B\",3,4,\"U\"\r",
-     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")}, {"A", "B"}},
-    {"binary junk", "\0\xFF,,,\r\n\t\r\n,\"\r\n\"A\",1,2,\"T\""s, {Preset("A", 1, 2, "T")},
+     {Preset("D", 7, 8, "W")},
+     {"D"}},
+    {"double quote inside a name",
+     "\"ab\"cd\",8,30,\"X\"\r\n\"Next\",1,1,\"Y\"\r\n",
+     {Preset("ab", 8, 30, "X"), Preset("Next", 1, 1, "Y")},
+     {"ab", "Next"}},
+    {"characters after a closing quote skipped",
+     "\"A\" junk,1,2,\"T\"rest\r\n",
+     {Preset("A", 1, 2, "T")},
      {"A"}},
+    {"comma inside quotes",
+     "\"Hall, East\",1,2,\"a,b\"\r\n",
+     {Preset("Hall, East", 1, 2, "a,b")},
+     {"Hall, East"}},
+    {"unquoted fields and blanks before fields",
+     "  Lobby ,  8,   30 ,  WELCOME  \r\n",
+     {Preset("Lobby", 8, 30, "WELCOME")},
+     {"Lobby"}},
+    {"unclosed quote",
+     "\"A,1,2,\"T\r\n\"B\",3,4,\"U\r\n\"C\",5,6,\"V\"\r\n",
+     {Preset("C", 5, 6, "V")},
+     {"C"}},
+    {"extra fields",
+     "\"A\",1,2,\"T\",\"more\",9\r\n\"B\",3,4,\"U\"\r\n",
+     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")},
+     {"A", "B"}},
+    {"LF-only line ends",
+     "\"A\",1,2,\"T\"\n\"B\",3,4,\"U\"\n",
+     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")},
+     {"A", "B"}},
+    {"CR-only line ends",
+     "\"A\",1,2,\"T\"\r\"B\",3,4,\"U\"\r",
+     {Preset("A", 1, 2, "T"), Preset("B", 3, 4, "U")},
+     {"A", "B"}},
+    {"binary junk", "\0\xFF,,,\r\n\t\r\n,\"\r\n\"A\",1,2,\"T\""s, {Preset("A", 1, 2, "T")}, {"A"}},
 };
 
 TEST_F(PresetsStoreTest, LoadsEveryFixtureByTheDropRules) {
@@ -258,8 +300,8 @@ TEST_F(PresetsStoreTest, RemovingKeepsFileOrderAndIndexes) {
     store.RemovePreset(1);
     store.RemovePreset(-1);
     store.RemovePreset(7);
-    EXPECT_EQ(store.Presets(),
-              (std::vector<PresetRecord>{Preset("A", 1, 1, "A"), Preset("C", 1, 1, "C"), Preset("D", 1, 1, "D")}));
+    EXPECT_EQ(store.Presets(), (std::vector<PresetRecord>{Preset("A", 1, 1, "A"), Preset("C", 1, 1, "C"),
+                                                          Preset("D", 1, 1, "D")}));
     EXPECT_EQ(store.FindPreset("d"), 2);
     EXPECT_EQ(store.FindPreset("c"), 1);
 }
@@ -325,8 +367,9 @@ TEST_F(PresetsStoreTest, RenameOntoADirectoryFailsAsUnableToOverwrite) {
     PresetStore store(PathText(), m_messages);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
     store.SavePresets();
-    EXPECT_EQ(m_messages.shown,
-              (std::vector<MessageRequest>{FileMessage("Unable to Create or Overwrite Presets File", PathText())}));
+    EXPECT_EQ(
+        m_messages.shown,
+        (std::vector<MessageRequest>{FileMessage("Unable to Create or Overwrite Presets File", PathText())}));
     EXPECT_EQ(ReadFile(m_path / "keep.txt"), "x");
     EXPECT_FALSE(fs::exists(PathText() + ".new"));
 }
@@ -366,10 +409,11 @@ TEST_F(PresetsStoreTest, UnreadableFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(store.PresetCount(), 0);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
     store.SavePresets();
-    EXPECT_EQ(m_messages.shown,
-              (std::vector<MessageRequest>{
-                  FileMessage("Unable to Read Presets File", PathText()),
-                  FileMessage("The Presets File Could Not Be Read, so Changes Are Not Saved to It", PathText())}));
+    EXPECT_EQ(
+        m_messages.shown,
+        (std::vector<MessageRequest>{
+            FileMessage("Unable to Read Presets File", PathText()),
+            FileMessage("The Presets File Could Not Be Read, so Changes Are Not Saved to It", PathText())}));
     EXPECT_EQ(ReadFile(m_path / "keep.txt"), "x");
     EXPECT_FALSE(fs::exists(PathText() + ".new"));
     EXPECT_EQ(store.PresetCount(), 1);
