@@ -1,0 +1,95 @@
+#include "link_setup.h"
+
+#include "core/app_info.h"
+#include "core/clock_text.h"
+#include "core/settings.h"
+#include "send_cycle.h"
+
+std::optional<LinkChoice> ParseLinkArgument(const std::string& argument) {
+    std::string text = TrimBlanks(argument);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (text.empty()) text = kDefaultArgument;
+    if (text.size() < 4) return std::nullopt;
+
+    LinkChoice choice;
+    if (text.starts_with("COM")) {
+        choice.LinkMode = kLinkSerial;
+    } else if (text.starts_with("UDP")) {
+        choice.LinkMode = kLinkUdp;
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<int64_t> number = ParseWholeNumber(text.substr(3));
+    if (!number || *number < 1 || *number > 65535) return std::nullopt;
+    choice.Port = static_cast<int32_t>(*number);
+    return choice;
+}
+
+std::string NotRecognizedMessage(const std::string& argument) {
+    return "The command line argument \"" + argument + "\"is not recognized\r" +
+           "Please specify argument as \"COM#\" or \"UDP#\" alone, where # is replaced by\r" +
+           "the serial COM port number or network UDP port number to use.";
+}
+
+std::string PortFailureMessage(int32_t port, PortFailure failure, const std::string& description) {
+    return "Comm Port \"COM" + std::to_string(port) + "\"" +
+           (failure == PortFailure::NotAvailable ? " is not available on this system" : " cannot be opened") +
+           "\r" + description;
+}
+
+namespace {
+
+MessageRequest ErrorBox(const std::string& text) {
+    MessageRequest request;
+    request.text = text;
+    request.buttons = MessageButtons::Ok;
+    request.icon = MessageIcon::Critical;
+    request.defaultButton = MessageAnswer::Ok;
+    request.title = kProgramTitle;
+    return request;
+}
+
+}  // namespace
+
+void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
+    CursorGroup = kGroupCount - 1;
+    CursorClock = kClockCount - 1;
+    PacketBuffer = EmptyPacket();
+    LinkMode = kLinkDisabled;
+
+    const std::optional<LinkChoice> choice = ParseLinkArgument(argument);
+    std::optional<std::string> message;
+    if (!choice) {
+        message = NotRecognizedMessage(argument);
+    } else if (choice->LinkMode == kLinkSerial) {
+        const int32_t port = choice->Port;
+        std::optional<std::string> refused;
+        if (port > kHighestSerialPort) {
+            refused = kInvalidPortNumberText;
+        } else {
+            refused = m_serial.SetPortNumber(static_cast<int16_t>(port));
+            if (!refused) refused = m_serial.SetSettings(kSerialLineSettings);
+        }
+        if (refused) {
+            message = PortFailureMessage(port, PortFailure::NotAvailable, *refused);
+        } else if (const std::optional<std::string> notOpened = m_serial.Open()) {
+            message = PortFailureMessage(port, PortFailure::CannotOpen, *notOpened);
+        } else {
+            m_panels.SetPanelText(2, kUsingComText + std::to_string(port));
+            LinkMode = kLinkSerial;
+        }
+    } else {
+        m_udp.SetRemotePort(choice->Port);
+        m_panels.SetPanelText(2, kUsingUdpText + std::to_string(choice->Port));
+        LinkMode = kLinkUdp;
+    }
+
+    if (message) {
+        boxes.Show(ErrorBox(*message));
+        m_panels.SetPanelText(1, kSendingDisabledText);
+        LinkMode = kLinkDisabled;
+    }
+    m_timer.Start(kTickMs);
+}

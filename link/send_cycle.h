@@ -18,6 +18,15 @@ inline constexpr int kTickMs = 333;
 
 enum : int32_t { kLinkDisabled = 0, kLinkSerial = 1, kLinkUdp = 2 };
 
+// Panel 1 texts of the send cycle; the clock number follows the first two.
+inline constexpr const char* kSendingText = "Sending to Clock Number ";
+inline constexpr const char* kSendFailedText = "Sending Failed to Clock Number ";
+inline constexpr const char* kNoClocksText = "No Clocks Defined";
+
+// Panel 4: HH:MM:SS. Panel 3: "ddd, mmm dd, yyyy" with the user's names.
+[[nodiscard]] std::string FormatPanelTime(const DateTime& local);
+[[nodiscard]] std::string FormatPanelDate(const DateTime& local, Clocks& clocks);
+
 // The sender: link set-up, the round-robin cursor over SendGroups and the
 // status panels 1, 3 and 4. While it exists, hand-offs can complete.
 class Sender {

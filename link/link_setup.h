@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command-line argument asks for: the serial port or UDP, and the
+// port number 1..65535.
+struct LinkChoice {
+    int32_t LinkMode = 0;  // kLinkSerial or kLinkUdp
+    int32_t Port = 0;
+    bool operator==(const LinkChoice&) const = default;
+};
+
+inline constexpr const char* kDefaultArgument = "COM1";
+inline constexpr const char* kSerialLineSettings = "9600,N,8,1";
+inline constexpr const char* kSendingDisabledText = "Sending Disabled due to Error";
+inline constexpr const char* kUsingComText = "Using COM";
+inline constexpr const char* kUsingUdpText = "Using UDP:";
+// Our own description for a port number the serial port cannot hold.
+inline constexpr const char* kInvalidPortNumberText = "Invalid port number";
+inline constexpr int32_t kHighestSerialPort = 32767;
+
+// Blanks trimmed, upper-cased, "COM1" when empty; nothing when the argument
+// is not recognized (a tail that is not a plain whole number included).
+[[nodiscard]] std::optional<LinkChoice> ParseLinkArgument(const std::string& argument);
+
+// The three-line message for an argument that is not recognized, quoting it
+// as received.
+[[nodiscard]] std::string NotRecognizedMessage(const std::string& argument);
+
+enum class PortFailure { NotAvailable, CannotOpen };
+[[nodiscard]] std::string PortFailureMessage(int32_t port, PortFailure failure, const std::string& description);
