@@ -1,32 +1,25 @@
 #pragma once
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QString>
-#include <cmath>
 #include <string>
 
-namespace preset_dialogs {
+#include "ui/twips.h"
 
-// Places are designed in twips, 15 to the pixel at 96 dpi; scaled for the screen's logical dpi.
-inline int PresetTwips(int twips, const QWidget* widget) {
-    const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    const double dpi = screen && screen->logicalDotsPerInch() > 0 ? screen->logicalDotsPerInch() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
-}
+// Places are designed in twips (ui/twips.h converts them for the screen).
+namespace preset_dialogs {
 
 inline void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
     const QWidget* w = control->parentWidget();
-    control->setGeometry(PresetTwips(left, w), PresetTwips(top, w), PresetTwips(width, w),
-                         PresetTwips(height, w));
+    control->setGeometry(TwipsToPixels(left, w), TwipsToPixels(top, w), TwipsToPixels(width, w),
+                         TwipsToPixels(height, w));
 }
 
 // A label sizes itself to its text; only its corner is given.
 inline QLabel* AddLabel(QWidget* parent, const char* text, int left, int top) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->move(PresetTwips(left, parent), PresetTwips(top, parent));
+    label->move(TwipsToPixels(left, parent), TwipsToPixels(top, parent));
     label->adjustSize();
     return label;
 }
@@ -38,9 +31,9 @@ inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
-    dialog->setFixedSize(PresetTwips(width, dialog), PresetTwips(height, dialog));
+    dialog->setFixedSize(TwipsToPixels(width, dialog), TwipsToPixels(height, dialog));
     if (owner) {
-        const QPoint offset(PresetTwips(400, dialog), PresetTwips(400, dialog));
+        const QPoint offset(TwipsToPixels(400, dialog), TwipsToPixels(400, dialog));
         dialog->move(owner->frameGeometry().topLeft() + offset);
     }
 }
