@@ -1,0 +1,143 @@
+// Renders the program's windows offscreen to PNG files, so that a reviewer
+// can look at them without starting the program.
+//
+//   render_windows OUTPUT-DIRECTORY
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "core/clock_text.h"
+#include "core/group_table.h"
+#include "platform/memory_settings_store.h"
+#include "platform/message_box.h"
+#include "ui/aux/frmAbout.h"
+#include "ui/aux/frmHelp.h"
+#include "ui/aux/frmMap.h"
+#include "ui/aux/frmSplash.h"
+#include "ui/aux/frmSummary.h"
+#include "ui/aux/frmWarning.h"
+#include "ui/aux/help_menu.h"
+
+namespace {
+
+class SilentMessageBoxes : public MessageBoxes {
+public:
+    MessageAnswer Show(const MessageRequest&) override { return MessageAnswer::Ok; }
+};
+
+bool Render(QWidget& window, const QDir& out, const QString& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    const QString path = out.filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "render_windows: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    window.close();
+    return true;
+}
+
+GroupRecord SampleGroup(const char* clocks, int16_t zone, int16_t daylight, const char* text,
+                        const char* duration) {
+    GroupRecord group;
+    (void)ParseClockList(group.Clocks, clocks);
+    group.ZoneIndex = zone;
+    group.DaylightIndex = daylight;
+    group.DisplayText = text;
+    group.Duration = ParseDuration(duration);
+    return group;
+}
+
+ClockTables SampleTables() {
+    ClockTables tables;
+    tables.Groups[0] = SampleGroup("1-12", 8, 30, "MAIN LOBBY", "0");
+    tables.Groups[1] = SampleGroup("20-25,30", 13, 13, "LONDON", "01:30:00");
+    tables.Groups[3] = SampleGroup("40,42,44-47", 24, 31, "SYDNEY OFFICE", "00:00:45");
+    tables.Groups[7] = SampleGroup("99", 0, 0, "", "0");
+    return tables;
+}
+
+// A simple made-up map: sea, two coasts and a few clock pins.
+QImage SampleMap() {
+    QImage map(560, 360, QImage::Format_RGB32);
+    map.fill(QColor(0xbf, 0xdc, 0xee));
+    QPainter painter(&map);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x7a, 0x8f, 0x6a), 2));
+    painter.setBrush(QColor(0xe4, 0xe9, 0xcf));
+    QPainterPath land;
+    land.moveTo(0, 40);
+    land.cubicTo(120, 20, 200, 120, 260, 110);
+    land.cubicTo(330, 100, 300, 260, 200, 300);
+    land.cubicTo(120, 330, 60, 360, 0, 360);
+    land.closeSubpath();
+    painter.drawPath(land);
+    QPainterPath island;
+    island.addEllipse(QRectF(380, 150, 140, 110));
+    painter.drawPath(island);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc0, 0x39, 0x2b));
+    for (const QPointF pin : {QPointF(90, 120), QPointF(170, 200), QPointF(230, 150), QPointF(440, 200)}) {
+        painter.drawEllipse(pin, 6, 6);
+    }
+    return map;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: render_windows OUTPUT-DIRECTORY\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "render_windows: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    bool ok = true;
+    frmSplash splash;
+    ok &= Render(splash, out, QStringLiteral("splash"));
+    frmAbout about;
+    ok &= Render(about, out, QStringLiteral("about"));
+    MemorySettingsStore settings;
+    frmWarning warning(settings);
+    ok &= Render(warning, out, QStringLiteral("warning"));
+
+    const ClockTables tables = SampleTables();
+    frmSummary summary(tables.Groups);
+    ok &= Render(summary, out, QStringLiteral("summary"));
+
+    QTemporaryDir mapDirectory;
+    ok &= SampleMap().save(QDir(mapDirectory.path()).filePath(QString::fromLatin1(kMapFileName)), "JPEG");
+    frmMap map(mapDirectory.path());
+    ok &= Render(map, out, QStringLiteral("map"));
+    QTemporaryDir emptyDirectory;
+    frmMap noMap(emptyDirectory.path());
+    ok &= Render(noMap, out, QStringLiteral("map_missing"));
+
+    // The help document is installed beside this tool, as beside the program.
+    frmHelp help(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpFileName)));
+    ok &= Render(help, out, QStringLiteral("help"));
+
+    QWidget owner;
+    owner.resize(300, 200);
+    SilentMessageBoxes messages;
+    HelpMenu helpMenu(&owner, tables, messages, QCoreApplication::applicationDirPath());
+    helpMenu.Menu()->popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    ok &= helpMenu.Menu()->grab().save(out.filePath(QStringLiteral("help_menu.png")));
+    helpMenu.Menu()->close();
+
+    return ok ? 0 : 1;
+}

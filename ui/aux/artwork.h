@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// The maker's logo: a small clock face beside the name, drawn to fit the
+// control's size.
+class MakerLogo : public QWidget {
+public:
+    explicit MakerLogo(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The warning sign of the time warning: a clock inside a yellow triangle.
+class WarningPicture : public QWidget {
+public:
+    explicit WarningPicture(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/group_table.h"
+
+class QPlainTextEdit;
+
+// A read-only fixed-pitch table of every group that has clocks. The table
+// is built once, from the groups as they are when the window opens.
+class frmSummary : public QWidget {
+public:
+    explicit frmSummary(const GroupTable& groups, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPlainTextEdit* m_box = nullptr;
+};

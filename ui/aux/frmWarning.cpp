@@ -1,0 +1,116 @@
+#include "frmWarning.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "artwork.h"
+#include "aux_look.h"
+#include "core/settings.h"
+#include "platform/settings_store.h"
+#include "ui/twips.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Asks for the system's exclamation sound and returns at once.
+void PlayExclamation() {
+#ifdef Q_OS_WIN
+    MessageBeep(MB_ICONEXCLAMATION);
+#else
+    QApplication::beep();
+#endif
+}
+
+}  // namespace
+
+frmWarning::frmWarning(SettingsStore& settings, QWidget* owner)
+    : QDialog(owner, kFixedDialogFlags), m_settings(settings) {
+    setObjectName(QStringLiteral("frmWarning"));
+    setWindowTitle(QStringLiteral("VelmKronvex - SYSTEM TIME WARNING"));
+    setFont(SansSerifFont(8));
+    setFixedSize(TwipsToPixels(6030, this), TwipsToPixels(2730, this));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setGeometry(TwipsRect(210, 2100, 1215, 375, this));
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setGeometry(TwipsRect(1650, 2100, 1215, 375, this));
+
+    auto* picture = new WarningPicture(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setGeometry(TwipsRect(210, 255, 1305, 1275, this));
+
+    auto* heading = MakeLabel(this, "lblWarning", QStringLiteral("WARNING"), SansSerifFont(18, true));
+    PlaceAutoSizeLabel(heading, 1890, 180);
+
+    auto* message =
+        MakeLabel(this, "lblMessage",
+                  QStringLiteral("This program will set the date & time of all attached clocks to your "
+                                 "current system time.  Please check and correct your system time (by "
+                                 "clicking on the time in the taskbar) before proceeding."),
+                  font());
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setGeometry(TwipsRect(1830, 630, 4005, 900, this));
+
+    auto* press = MakeLabel(
+        this, "lblPress", QStringLiteral("PRESS OK TO PROCEED OR CANCEL TO TERMINATE THIS PROGRAM"), font());
+    PlaceAutoSizeLabel(press, 210, 1740);
+
+    m_neverAsk = new QCheckBox(QStringLiteral("Never ask me this again"), this);
+    m_neverAsk->setObjectName(QStringLiteral("Check1"));
+    m_neverAsk->setGeometry(TwipsRect(3360, 2175, 2280, 225, this));
+
+    // Tab order OK, Cancel, picture (which takes no focus), check box.
+    setTabOrder(ok, cancel);
+    setTabOrder(cancel, m_neverAsk);
+    ok->setFocus();
+
+    connect(ok, &QPushButton::clicked, this, &frmWarning::OkClicked);
+    connect(cancel, &QPushButton::clicked, this, &frmWarning::CancelClicked);
+
+    // Start-up gives no owner: then the screen is the reference.
+    if (owner == nullptr) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            setGeometry(
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        }
+    }
+    PlayExclamation();
+}
+
+WarningOutcome frmWarning::Run() {
+    m_outcome = WarningOutcome::Proceed;
+    exec();
+    return m_outcome;
+}
+
+void frmWarning::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmWarning::OkClicked() {
+    if (m_neverAsk->isChecked()) m_settings.Write(keys::kTimeWarn, kFalseText);
+    accept();
+}
+
+void frmWarning::CancelClicked() {
+    m_outcome = WarningOutcome::EndProgram;
+    reject();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "core/group_table.h"
+#include "outside_launch.h"
+
+class MessageBoxes;
+class QMenu;
+
+// Files beside the program that the help menu opens or starts.
+inline constexpr const char* kHelpFileName = "velmkronvex.html";
+#ifdef Q_OS_WIN
+inline constexpr const char* kTimeSyncToolName = "nistime-32bit.exe";
+#else
+inline constexpr const char* kTimeSyncToolName = "nistime-32bit";
+#endif
+
+// The main window's help popup menu `mnuHelp`, also opened by the presets
+// dialog. It owns the modeless help, map and summary windows it opens: one
+// of each at a time, brought to the front when chosen again.
+class HelpMenu {
+public:
+    HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages,
+             QString programDirectory);
+    ~HelpMenu();
+    HelpMenu(const HelpMenu&) = delete;
+    HelpMenu& operator=(const HelpMenu&) = delete;
+
+    // Opens the menu at the mouse position over the given window; returns
+    // when the menu has closed and a chosen entry's action has run.
+    void Popup(QWidget* over);
+
+    // Closes the help, map and summary windows still open, newest first.
+    void CloseWindows();
+
+    [[nodiscard]] QMenu* Menu() const;
+    void SetLaunchers(OutsideLaunchers launchers) { m_launchers = std::move(launchers); }
+
+    void ShowHelpTopics();
+    void ShowMap();
+    void ShowSummary();
+    void OpenMakerPage();
+    void OpenWorldClockPage();
+    void StartTimeSync();
+    void ShowAbout();
+
+private:
+    template <typename MakeWindow>
+    void ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow);
+    [[nodiscard]] QString FileBesideProgram(const char* name) const;
+
+    QWidget* m_mainWindow;
+    const ClockTables& m_tables;
+    MessageBoxes& m_messages;
+    QString m_programDirectory;
+    OutsideLaunchers m_launchers = SystemLaunchers();
+    QPointer<QMenu> m_menu;
+    QPointer<QWidget> m_help;
+    QPointer<QWidget> m_map;
+    QPointer<QWidget> m_summary;
+    std::vector<QPointer<QWidget>> m_opened;  // in the order of opening
+};
