@@ -136,7 +136,13 @@ int main(int argc, char** argv) {
     HelpMenu helpMenu(&owner, tables, messages, QCoreApplication::applicationDirPath());
     helpMenu.Menu()->popup(QPoint(10, 10));
     QCoreApplication::processEvents();
-    ok &= helpMenu.Menu()->grab().save(out.filePath(QStringLiteral("help_menu.png")));
+    const QString menuPath = out.filePath(QStringLiteral("help_menu.png"));
+    if (helpMenu.Menu()->grab().save(menuPath)) {
+        std::printf("%s\n", qPrintable(menuPath));
+    } else {
+        std::fprintf(stderr, "render_windows: cannot write %s\n", qPrintable(menuPath));
+        ok = false;
+    }
     helpMenu.Menu()->close();
 
     return ok ? 0 : 1;
