@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/group_table.h"
+#include "link/send_cycle.h"
+#include "platform/clocks.h"
+#include "platform/message_box.h"
+#include "platform/settings_store.h"
+#include "platform/status_panels.h"
+#include "qt_sender_timer.h"
+#include "qt_serial_port.h"
+#include "qt_udp_socket.h"
+
+// The hidden sender window: owns the serial port, the UDP socket, the 333 ms
+// timer and the sender. Destroying it stops the timer and releases the link;
+// a hand-off still waiting then returns.
+class frmComm {
+public:
+    frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
+            Clocks& clocks);
+    ~frmComm();
+    frmComm(const frmComm&) = delete;
+    frmComm& operator=(const frmComm&) = delete;
+
+    // Sets up the link from the command-line argument and starts the timer.
+    void Load(const std::string& argument);
+
+    [[nodiscard]] Sender& sender() { return *m_sender; }
+    [[nodiscard]] QtSenderTimer& timer() { return m_timer; }
+
+private:
+    MessageBoxes& m_boxes;
+    QtSerialPort m_serial;
+    QtUdpSocket m_udp;
+    QtSenderTimer m_timer;
+    std::unique_ptr<Sender> m_sender;
+};

@@ -1,0 +1,105 @@
+#include "qt_serial_port.h"
+
+#include <QStringList>
+
+#include "core/settings.h"
+#include "link/link_setup.h"
+
+QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
+    // A device that went away is let go; Write tries to open it again.
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ResourceError && m_port.isOpen()) m_port.close();
+    });
+}
+
+QtSerialPort::~QtSerialPort() { Close(); }
+
+void QtSerialPort::Close() {
+    if (m_port.isOpen()) m_port.close();
+}
+
+std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
+    if (number < 1) return std::string(kInvalidPortNumberText);
+#ifdef Q_OS_WIN
+    m_portName = QStringLiteral("COM%1").arg(number);
+#else
+    const std::string device = m_store.Read(keys::kSerialDevicePrefix + std::to_string(number),
+                                            "/dev/ttyS" + std::to_string(number - 1));
+    m_portName = QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
+#endif
+    m_port.setPortName(m_portName);
+    return std::nullopt;
+}
+
+std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
+    // "baud,parity,data bits,stop bits", for example "9600,N,8,1".
+    const QStringList parts = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).split(',');
+    const std::string invalid = "Invalid line settings";
+    if (parts.size() != 4) return invalid;
+    bool ok = false;
+    const int baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0) return invalid;
+
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    const QString parityText = parts[1].trimmed().toUpper();
+    if (parityText == "N") parity = QSerialPort::NoParity;
+    else if (parityText == "E") parity = QSerialPort::EvenParity;
+    else if (parityText == "O") parity = QSerialPort::OddParity;
+    else if (parityText == "M") parity = QSerialPort::MarkParity;
+    else if (parityText == "S") parity = QSerialPort::SpaceParity;
+    else return invalid;
+
+    const int dataBits = parts[2].trimmed().toInt(&ok);
+    if (!ok || dataBits < 5 || dataBits > 8) return invalid;
+
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    const QString stopText = parts[3].trimmed();
+    if (stopText == "1") stopBits = QSerialPort::OneStop;
+    else if (stopText == "1.5") stopBits = QSerialPort::OneAndHalfStop;
+    else if (stopText == "2") stopBits = QSerialPort::TwoStop;
+    else return invalid;
+
+    if (!m_port.setBaudRate(baud) || !m_port.setParity(parity) ||
+        !m_port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) || !m_port.setStopBits(stopBits) ||
+        !m_port.setFlowControl(QSerialPort::NoFlowControl)) {
+        return m_port.errorString().toLatin1().toStdString();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> QtSerialPort::Open() {
+    // Nothing is ever read from the clocks.
+    if (!m_port.open(QIODevice::WriteOnly)) {
+        const std::string description = m_port.errorString().toLatin1().toStdString();
+        m_port.clearError();
+        return description;
+    }
+    m_opened = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> QtSerialPort::Write(std::span<const uint8_t> bytes) {
+    if (!m_port.isOpen()) {
+        if (!m_opened) return std::string("Port not open");
+        if (!m_port.open(QIODevice::WriteOnly)) {
+            const std::string description = m_port.errorString().toLatin1().toStdString();
+            m_port.clearError();
+            return description;
+        }
+    }
+    if (m_port.bytesToWrite() > kMaxQueuedBytes) {
+        // The device takes nothing (removed, or stalled): drop what waits so
+        // the next packets are current once it drains again.
+        m_port.clear(QSerialPort::Output);
+        return std::string("Output buffer full");
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    const qint64 written = m_port.write(reinterpret_cast<const char*>(bytes.data()), size);
+    if (written == size) m_port.flush();
+    if (written != size || m_port.error() != QSerialPort::NoError) {
+        const std::string description = m_port.errorString().toLatin1().toStdString();
+        m_port.clearError();
+        return description;
+    }
+    return std::nullopt;
+}
