@@ -23,12 +23,25 @@
 #include "ui/aux/frmSummary.h"
 #include "ui/aux/frmWarning.h"
 #include "ui/aux/help_menu.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmMfgMode.h"
 
 namespace {
 
 class SilentMessageBoxes : public MessageBoxes {
 public:
     MessageAnswer Show(const MessageRequest&) override { return MessageAnswer::Ok; }
+};
+
+class IdlePump : public EventPump {
+public:
+    void ProcessEvents() override {}
+};
+
+class IdlePointer : public Pointer {
+public:
+    void ShowBusy() override {}
+    void ShowNormal() override {}
 };
 
 bool Render(QWidget& window, const QDir& out, const QString& name) {
@@ -106,6 +119,24 @@ int main(int argc, char** argv) {
     }
 
     bool ok = true;
+    {
+        // The main window showing group B, as the sender reports into it.
+        ClockTables tables = SampleTables();
+        MemorySettingsStore mainSettings;
+        mainSettings.values["Group"] = "B";
+        mainSettings.values["ClockNumberHistory"] = "20-25,30\t1-12";
+        SilentMessageBoxes boxes;
+        IdlePump pump;
+        IdlePointer pointer;
+        frmMain window(tables, mainSettings, boxes, pump, pointer);
+        window.SetPanelText(1, "Sending to Clock Number 21");
+        window.SetPanelText(2, "Using UDP:5000");
+        window.SetPanelText(3, "Sun, Dec 13, 2026");
+        window.SetPanelText(4, "14:05:09");
+        ok &= Render(window, out, QStringLiteral("main"));
+        frmMfgMode password(nullptr, [](const QString&) { return false; }, boxes);
+        ok &= Render(password, out, QStringLiteral("mfg_mode"));
+    }
     frmSplash splash;
     ok &= Render(splash, out, QStringLiteral("splash"));
     frmAbout about;

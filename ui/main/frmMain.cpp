@@ -165,12 +165,16 @@ void frmMain::BuildControls() {
     m_statusBar->setObjectName("sbStatusBar");
     const int barHeight = TwipsToPixels(kStatusBarHeightTwips, this);
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    // A status bar's smaller type, so that the time fits its narrow last panel.
+    QFont panelFont = m_statusBar->font();
+    panelFont.setPointSizeF(panelFont.pointSizeF() * 0.85);
+    m_statusBar->setFont(panelFont);
     int left = 0;
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(m_statusBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setIndent(2);
+        panel->setIndent(3);
         // The last panel takes what is left of the window's width.
         const int panelWidth =
             i < 3 ? TwipsToPixels(kPanelWidthsTwips[i], this) : std::max(width() - left, 1);

@@ -1,0 +1,90 @@
+#include "program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThread>
+
+#include "platform/qt/frmComm.h"
+#include "platform/qt/qt_clocks.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/qt_pointer.h"
+#include "platform/qt/qt_settings_store.h"
+#include "presets/frmPresets.h"
+#include "ui/aux/frmSplash.h"
+#include "ui/aux/frmWarning.h"
+#include "ui/aux/help_menu.h"
+#include "ui/main/frmMain.h"
+
+Program::Program(QString argument)
+    : m_argument(std::move(argument)),
+      m_settings(std::make_unique<QtSettingsStore>()),
+      m_boxes(std::make_unique<QtMessageBoxes>()),
+      m_clocks(std::make_unique<QtClocks>()),
+      m_pump(std::make_unique<QtEventPump>()),
+      m_pointer(std::make_unique<QtPointer>()) {}
+
+Program::~Program() {
+    // The sender writes into the main window's status bar: it goes first.
+    m_comm.reset();
+    m_helpMenu.reset();
+    m_main.reset();
+}
+
+bool Program::Start() { return Main(*this, m_tables, *m_settings, *m_clocks); }
+
+void Program::Close() {
+    if (m_main) m_main->close();
+}
+
+void Program::ShowSplash() {
+    m_splash = std::make_unique<frmSplash>();
+    m_splash->show();
+    m_splash->repaint();
+    QCoreApplication::processEvents();
+}
+
+void Program::LoadMainHidden() {
+    m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
+    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
+    m_main->SetPresetsAction([this] { return OpenPresets(); });
+    m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
+}
+
+void Program::ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+}
+
+WarningOutcome Program::ShowWarning() {
+    frmWarning warning(*m_settings);
+    return warning.Run();
+}
+
+void Program::CloseSplash() { m_splash.reset(); }
+
+void Program::ShowMain() {
+    m_main->show();
+    m_main->activateWindow();
+}
+
+void Program::LoadSender() {
+    m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
+    m_comm->Load(m_argument.toLatin1().toStdString());
+}
+
+// Every window but the main one closes, the most recently loaded first: the
+// help, map and summary windows, then the sender with its timer and link.
+void Program::CloseOtherWindows() {
+    m_helpMenu->CloseWindows();
+    m_comm.reset();
+    QCoreApplication::quit();
+}
+
+bool Program::OpenPresets() {
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
+                       *m_boxes, frmPresets::ProgramPresetsPath(),
+                       [this](QWidget* over) { m_helpMenu->Popup(over); });
+    return presets.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "core/modMain.h"
+
+class frmComm;
+class frmMain;
+class frmSplash;
+class HelpMenu;
+class QtClocks;
+class QtEventPump;
+class QtMessageBoxes;
+class QtPointer;
+class QtSettingsStore;
+
+// The whole program: the Qt services, the shared tables and the windows,
+// started in order by Main.
+class Program : public StartupWindows {
+public:
+    explicit Program(QString argument);
+    ~Program() override;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs start-up; false when the operator ended the program in the clock warning.
+    [[nodiscard]] bool Start();
+    // Closes the main window, which ends the program.
+    void Close();
+
+    void ShowSplash() override;
+    void LoadMainHidden() override;
+    void ProcessEvents() override;
+    WarningOutcome ShowWarning() override;
+    void CloseSplash() override;
+    void ShowMain() override;
+    void LoadSender() override;
+
+private:
+    void CloseOtherWindows();
+    bool OpenPresets();
+
+    QString m_argument;
+    ClockTables m_tables;
+    std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<QtMessageBoxes> m_boxes;
+    std::unique_ptr<QtClocks> m_clocks;
+    std::unique_ptr<QtEventPump> m_pump;
+    std::unique_ptr<QtPointer> m_pointer;
+    std::unique_ptr<frmSplash> m_splash;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<HelpMenu> m_helpMenu;
+    std::unique_ptr<frmComm> m_comm;
+};
