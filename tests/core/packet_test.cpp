@@ -180,7 +180,8 @@ TEST(TimeSetPacket, TwoClocksInTheSameSecondDifferInClockAndChecksum) {
 TEST(TimeSetPacket, RandomGroupsKeepFixedBytesAndChecksum) {
     std::mt19937 random(1984);
     auto between = [&](int low, int high) {
-        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+        const auto span = static_cast<uint64_t>(int64_t{high} - low + 1);
+        return static_cast<int>(low + static_cast<int64_t>(random() % span));
     };
     Packet buffer = EmptyPacket();  // reused, as the sender does
     for (int round = 0; round < 5000; ++round) {
