@@ -12,7 +12,7 @@ using ClockList = std::vector<int>;
 
 struct GroupClocks {
     int16_t group;
-    std::initializer_list<int> clocks;
+    std::vector<int> clocks;
 };
 
 struct OrderCase {

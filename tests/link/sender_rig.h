@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,7 +23,7 @@ struct SenderRig {
     }
 
     // Puts the clocks into both tables, as start-up leaves them.
-    void SetGroup(int16_t g, std::initializer_list<int> clockNumbers) {
+    void SetGroup(int16_t g, const std::vector<int>& clockNumbers) {
         GroupRecord& group = tables.Groups[g];
         group.Clocks.fill(0);
         for (int n : clockNumbers) group.Clocks[n] = -1;

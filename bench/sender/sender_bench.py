@@ -1,0 +1,73 @@
+"""Receiver side of the sender benchmark; runs inside the private namespace.
+    usage: sender_bench.py SENDER_AID SECONDS"""
+
+import calendar
+import os
+import re
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+PORT = 47001
+TICK_MS = 333.0
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
+
+
+def packet_utc(packet):
+    second, minute, hour, day, month, year = packet[1:7]
+    return calendar.timegm((1984 + year, month, day, hour, minute, second, 0, 0, 0))
+
+
+def main():
+    aid, seconds = sys.argv[1], int(sys.argv[2])
+    home = os.environ["XDG_CONFIG_HOME"]
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, "VelmKronvex-M.conf"), "w") as f:
+        f.write("[Settings]\n"
+                "Group-A=1-10\\t8\\t30\\tLOBBY\\t01:30:00\n"
+                "Group-C=20-25\\t15\\t16\\tHALL 2\\t0\n")
+
+    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    receiver.bind(("", PORT))
+    receiver.settimeout(0.5)
+    sender = subprocess.Popen(["/usr/bin/time", "-v", aid, "UDP%d" % PORT, str(seconds)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    arrivals = []  # (receiver's clock, packet)
+    while sender.poll() is None:
+        try:
+            data = receiver.recv(4096)
+        except socket.timeout:
+            continue
+        arrivals.append((time.time(), data))
+    report = sender.stderr.read()
+
+    def figure(label):
+        match = re.search(re.escape(label) + r": *(\S+)", report)
+        return match.group(1) if match else "?"
+
+    gaps = [(b[0] - a[0]) * 1000.0 for a, b in zip(arrivals, arrivals[1:])]
+    deviations = [abs(gap - TICK_MS) for gap in gaps]
+    right_second = sum(1 for arrival, data in arrivals if len(data) == 50 and packet_utc(data) == int(arrival))
+    cpu = float(figure("User time (seconds)")) + float(figure("System time (seconds)"))
+
+    print("run:                         %d s, UDP port %d, 16 clocks in 2 groups" % (seconds, PORT))
+    print("packets received:            %d (%.2f per second)" % (len(arrivals), len(arrivals) / seconds))
+    if deviations:
+        print("inter-arrival deviation:     median %.3f ms, p99 %.3f ms, max %.3f ms"
+              % (statistics.median(deviations), percentile(deviations, 0.99), max(deviations)))
+        print("mean inter-arrival:          %.3f ms" % statistics.mean(gaps))
+    if arrivals:
+        print("UTC second right on arrival: %.2f %%" % (100.0 * right_second / len(arrivals)))
+    print("sender CPU time:             %.2f s (%.3f %% of one core)" % (cpu, 100.0 * cpu / seconds))
+    print("sender peak memory:          %s kB resident" % figure("Maximum resident set size (kbytes)"))
+    return 0 if arrivals else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
