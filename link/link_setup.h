@@ -30,4 +30,5 @@ inline constexpr int32_t kHighestSerialPort = 32767;
 [[nodiscard]] std::string NotRecognizedMessage(const std::string& argument);
 
 enum class PortFailure { NotAvailable, CannotOpen };
-[[nodiscard]] std::string PortFailureMessage(int32_t port, PortFailure failure, const std::string& description);
+[[nodiscard]] std::string PortFailureMessage(int32_t port, PortFailure failure,
+                                             const std::string& description);

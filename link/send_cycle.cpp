@@ -8,7 +8,9 @@ Sender::Sender(ClockTables& tables, Clocks& clocks, StatusPanels& panels, Serial
     m_tables.SenderRunning = true;
 }
 
-Sender::~Sender() { m_tables.SenderRunning = false; }
+Sender::~Sender() {
+    m_tables.SenderRunning = false;
+}
 
 void Sender::Tick() {
     NextClock();

@@ -16,4 +16,6 @@ frmComm::~frmComm() {
     m_serial.Close();
 }
 
-void frmComm::Load(const std::string& argument) { m_sender->SetUp(argument, m_boxes); }
+void frmComm::Load(const std::string& argument) {
+    m_sender->SetUp(argument, m_boxes);
+}

@@ -8,19 +8,27 @@ namespace {
 DateTime FromQt(const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
-    return DateTime{date.year(),  date.month(),   date.day(),      time.hour(),
+    return DateTime{date.year(),   date.month(),  date.day(),      time.hour(),
                     time.minute(), time.second(), date.dayOfWeek()};
 }
 
 }  // namespace
 
-QtClocks::QtClocks() { m_elapsed.start(); }
+QtClocks::QtClocks() {
+    m_elapsed.start();
+}
 
-DateTime QtClocks::UtcNow() { return FromQt(QDateTime::currentDateTimeUtc()); }
+DateTime QtClocks::UtcNow() {
+    return FromQt(QDateTime::currentDateTimeUtc());
+}
 
-DateTime QtClocks::LocalNow() { return FromQt(QDateTime::currentDateTime()); }
+DateTime QtClocks::LocalNow() {
+    return FromQt(QDateTime::currentDateTime());
+}
 
-int64_t QtClocks::MonotonicMs() { return m_elapsed.elapsed(); }
+int64_t QtClocks::MonotonicMs() {
+    return m_elapsed.elapsed();
+}
 
 // Characters outside Latin-1 come out as '?'.
 std::string QtClocks::ShortDayName(int dayOfWeek) {

@@ -3,4 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-void QtEventPump::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void QtEventPump::ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}

@@ -10,21 +10,30 @@ namespace {
 
 QMessageBox::StandardButton ButtonOf(MessageAnswer answer) {
     switch (answer) {
-        case MessageAnswer::Ok: return QMessageBox::Ok;
-        case MessageAnswer::Yes: return QMessageBox::Yes;
-        case MessageAnswer::No: return QMessageBox::No;
-        case MessageAnswer::Cancel: return QMessageBox::Cancel;
+        case MessageAnswer::Ok:
+            return QMessageBox::Ok;
+        case MessageAnswer::Yes:
+            return QMessageBox::Yes;
+        case MessageAnswer::No:
+            return QMessageBox::No;
+        case MessageAnswer::Cancel:
+            return QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon IconOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return QMessageBox::NoIcon;
-        case MessageIcon::Critical: return QMessageBox::Critical;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Exclamation: return QMessageBox::Warning;
-        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -32,9 +41,12 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 // The answer of Esc and the close box.
 MessageAnswer EscapeAnswer(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return MessageAnswer::Ok;
-        case MessageButtons::YesNo: return MessageAnswer::No;
-        case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+        case MessageButtons::Ok:
+            return MessageAnswer::Ok;
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::YesNoCancel:
+            return MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
 }
@@ -51,13 +63,18 @@ QString DisplayText(const std::string& text) {
 void PrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
     box.setText(DisplayText(request.text));
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(request.title.empty() ? QString::fromLatin1(kProgramTitle)
-                                             : QString::fromLatin1(request.title.data(),
-                                                                   static_cast<qsizetype>(request.title.size())));
+    box.setWindowTitle(
+        request.title.empty()
+            ? QString::fromLatin1(kProgramTitle)
+            : QString::fromLatin1(request.title.data(), static_cast<qsizetype>(request.title.size())));
     box.setIcon(IconOf(request.icon));
     switch (request.buttons) {
-        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case MessageButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case MessageButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -70,11 +87,16 @@ void PrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
 
 MessageAnswer AnswerOf(const QMessageBox& box) {
     switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::No: return MessageAnswer::No;
-        case QMessageBox::Cancel: return MessageAnswer::Cancel;
-        case QMessageBox::Ok: return MessageAnswer::Ok;
-        default: break;
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        case QMessageBox::Cancel:
+            return MessageAnswer::Cancel;
+        case QMessageBox::Ok:
+            return MessageAnswer::Ok;
+        default:
+            break;
     }
     // Closed without a button (for example by the program quitting).
     for (const MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Ok}) {

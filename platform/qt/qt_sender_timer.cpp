@@ -15,4 +15,6 @@ void QtSenderTimer::Start(int intervalMs) {
     m_timer.start();
 }
 
-void QtSenderTimer::Stop() { m_timer.stop(); }
+void QtSenderTimer::Stop() {
+    m_timer.stop();
+}

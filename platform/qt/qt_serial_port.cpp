@@ -7,12 +7,15 @@
 
 QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
     // A device that went away is let go; Write tries to open it again.
-    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && m_port.isOpen()) m_port.close();
-    });
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) {
+                         if (error == QSerialPort::ResourceError && m_port.isOpen()) m_port.close();
+                     });
 }
 
-QtSerialPort::~QtSerialPort() { Close(); }
+QtSerialPort::~QtSerialPort() {
+    Close();
+}
 
 void QtSerialPort::Close() {
     if (m_port.isOpen()) m_port.close();
@@ -33,7 +36,8 @@ std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
 
 std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
     // "baud,parity,data bits,stop bits", for example "9600,N,8,1".
-    const QStringList parts = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).split(',');
+    const QStringList parts =
+        QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).split(',');
     const std::string invalid = "Invalid line settings";
     if (parts.size() != 4) return invalid;
     bool ok = false;
@@ -42,22 +46,32 @@ std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
 
     QSerialPort::Parity parity = QSerialPort::NoParity;
     const QString parityText = parts[1].trimmed().toUpper();
-    if (parityText == "N") parity = QSerialPort::NoParity;
-    else if (parityText == "E") parity = QSerialPort::EvenParity;
-    else if (parityText == "O") parity = QSerialPort::OddParity;
-    else if (parityText == "M") parity = QSerialPort::MarkParity;
-    else if (parityText == "S") parity = QSerialPort::SpaceParity;
-    else return invalid;
+    if (parityText == "N")
+        parity = QSerialPort::NoParity;
+    else if (parityText == "E")
+        parity = QSerialPort::EvenParity;
+    else if (parityText == "O")
+        parity = QSerialPort::OddParity;
+    else if (parityText == "M")
+        parity = QSerialPort::MarkParity;
+    else if (parityText == "S")
+        parity = QSerialPort::SpaceParity;
+    else
+        return invalid;
 
     const int dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || dataBits < 5 || dataBits > 8) return invalid;
 
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     const QString stopText = parts[3].trimmed();
-    if (stopText == "1") stopBits = QSerialPort::OneStop;
-    else if (stopText == "1.5") stopBits = QSerialPort::OneAndHalfStop;
-    else if (stopText == "2") stopBits = QSerialPort::TwoStop;
-    else return invalid;
+    if (stopText == "1")
+        stopBits = QSerialPort::OneStop;
+    else if (stopText == "1.5")
+        stopBits = QSerialPort::OneAndHalfStop;
+    else if (stopText == "2")
+        stopBits = QSerialPort::TwoStop;
+    else
+        return invalid;
 
     if (!m_port.setBaudRate(baud) || !m_port.setParity(parity) ||
         !m_port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) || !m_port.setStopBits(stopBits) ||

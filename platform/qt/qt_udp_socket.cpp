@@ -2,9 +2,13 @@
 
 #include <QHostAddress>
 
-void QtUdpSocket::SetRemotePort(int32_t port) { m_remotePort = port; }
+void QtUdpSocket::SetRemotePort(int32_t port) {
+    m_remotePort = port;
+}
 
-void QtUdpSocket::Close() { m_socket.close(); }
+void QtUdpSocket::Close() {
+    m_socket.close();
+}
 
 std::optional<std::string> QtUdpSocket::Bind() {
     // An IPv4 socket, so that the limited broadcast address can be reached.
@@ -19,9 +23,9 @@ std::optional<std::string> QtUdpSocket::Bind() {
 std::optional<std::string> QtUdpSocket::Send(std::span<const uint8_t> bytes) {
     if (const auto failure = Bind()) return failure;
     const auto size = static_cast<qint64>(bytes.size());
-    const qint64 sent = m_socket.writeDatagram(reinterpret_cast<const char*>(bytes.data()), size,
-                                               QHostAddress(QHostAddress::Broadcast),
-                                               static_cast<quint16>(m_remotePort));
+    const qint64 sent =
+        m_socket.writeDatagram(reinterpret_cast<const char*>(bytes.data()), size,
+                               QHostAddress(QHostAddress::Broadcast), static_cast<quint16>(m_remotePort));
     if (sent != size) return m_socket.errorString().toLatin1().toStdString();
     return std::nullopt;
 }

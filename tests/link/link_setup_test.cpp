@@ -13,7 +13,8 @@ const std::string kNotRecognizedTail =
     "the serial COM port number or network UDP port number to use.";
 
 MessageRequest ErrorBox(const std::string& text) {
-    return MessageRequest{text, MessageButtons::Ok, MessageIcon::Critical, MessageAnswer::Ok, "VelmKronvex-M"};
+    return MessageRequest{text, MessageButtons::Ok, MessageIcon::Critical, MessageAnswer::Ok,
+                          "VelmKronvex-M"};
 }
 
 struct AcceptedCase {
@@ -60,9 +61,10 @@ TEST(LinkSetUp, AcceptedArguments) {
 
 TEST(LinkSetUp, ArgumentsNotRecognized) {
     const char* const arguments[] = {
-        "COM",  "com",     " UDP ",    "COM0",     "UDP0",  "UDP65536", "LPT1",    "COM-3",
-        "UDP-", "COM1 X",  "UDP5k",    "COM1.5",   "COM 1 2", "COM+",   "COM 99999999999999999999",
-        "COMX", "UD P5000", "\tCOM1", "XCOM1",
+        "COM",      "com",      " UDP ",   "COM0",  "UDP0",
+        "UDP65536", "LPT1",     "COM-3",   "UDP-",  "COM1 X",
+        "UDP5k",    "COM1.5",   "COM 1 2", "COM+",  "COM 99999999999999999999",
+        "COMX",     "UD P5000", "\tCOM1",  "XCOM1",
     };
     for (const char* argument : arguments) {
         SCOPED_TRACE(std::string("argument \"") + argument + "\"");
@@ -94,16 +96,41 @@ struct PortFailureCase {
 
 TEST(LinkSetUp, SerialPortFailures) {
     const PortFailureCase cases[] = {
-        {"number the port cannot hold", "COM40000", {}, {}, {},
-         "Comm Port \"COM40000\" is not available on this system\rInvalid port number", false},
-        {"number refused", "com7", "No such port", {}, {},
-         "Comm Port \"COM7\" is not available on this system\rNo such port", true},
-        {"settings refused", "COM2", {}, "Unsupported line settings", {},
-         "Comm Port \"COM2\" is not available on this system\rUnsupported line settings", true},
-        {"port in use", "COM003", {}, {}, "Permission denied",
-         "Comm Port \"COM3\" cannot be opened\rPermission denied", true},
-        {"no argument, no COM1", "", {}, {}, "No such file or directory",
-         "Comm Port \"COM1\" cannot be opened\rNo such file or directory", true},
+        {"number the port cannot hold",
+         "COM40000",
+         {},
+         {},
+         {},
+         "Comm Port \"COM40000\" is not available on this system\rInvalid port number",
+         false},
+        {"number refused",
+         "com7",
+         "No such port",
+         {},
+         {},
+         "Comm Port \"COM7\" is not available on this system\rNo such port",
+         true},
+        {"settings refused",
+         "COM2",
+         {},
+         "Unsupported line settings",
+         {},
+         "Comm Port \"COM2\" is not available on this system\rUnsupported line settings",
+         true},
+        {"port in use",
+         "COM003",
+         {},
+         {},
+         "Permission denied",
+         "Comm Port \"COM3\" cannot be opened\rPermission denied",
+         true},
+        {"no argument, no COM1",
+         "",
+         {},
+         {},
+         "No such file or directory",
+         "Comm Port \"COM1\" cannot be opened\rNo such file or directory",
+         true},
     };
     for (const PortFailureCase& c : cases) {
         SCOPED_TRACE(c.name);

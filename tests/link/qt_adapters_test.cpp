@@ -52,8 +52,9 @@ void QtAdaptersTest::MessageBoxLayout_data() {
     QTest::addColumn<QString>("expectedTitle");
 
     QTest::newRow("ok, critical, program title")
-        << MessageButtons::Ok << MessageIcon::Critical << MessageAnswer::Ok << QString() << int(QMessageBox::Ok)
-        << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok) << "VelmKronvex-M";
+        << MessageButtons::Ok << MessageIcon::Critical << MessageAnswer::Ok << QString()
+        << int(QMessageBox::Ok) << int(QMessageBox::Critical) << int(QMessageBox::Ok) << int(QMessageBox::Ok)
+        << "VelmKronvex-M";
     QTest::newRow("yes/no, question, default no")
         << MessageButtons::YesNo << MessageIcon::Question << MessageAnswer::No << "Presets"
         << int(QMessageBox::Yes | QMessageBox::No) << int(QMessageBox::Question) << int(QMessageBox::No)
@@ -90,7 +91,8 @@ void QtAdaptersTest::MessageBoxAnswers_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<MessageAnswer>("expected");
 
-    QTest::newRow("ok: Esc") << MessageButtons::Ok << MessageAnswer::Ok << int(Qt::Key_Escape) << MessageAnswer::Ok;
+    QTest::newRow("ok: Esc") << MessageButtons::Ok << MessageAnswer::Ok << int(Qt::Key_Escape)
+                             << MessageAnswer::Ok;
     QTest::newRow("yes/no: Esc") << MessageButtons::YesNo << MessageAnswer::Yes << int(Qt::Key_Escape)
                                  << MessageAnswer::No;
     QTest::newRow("yes/no/cancel: Esc")
@@ -150,7 +152,8 @@ void QtAdaptersTest::ClocksInTheCLocale() {
 
     const DateTime utc = clocks.UtcNow();
     const QDateTime reference = QDateTime::currentDateTimeUtc();
-    const QDateTime read(QDate(utc.Year, utc.Month, utc.Day), QTime(utc.Hour, utc.Minute, utc.Second), Qt::UTC);
+    const QDateTime read(QDate(utc.Year, utc.Month, utc.Day), QTime(utc.Hour, utc.Minute, utc.Second),
+                         Qt::UTC);
     QVERIFY(qAbs(read.secsTo(reference)) <= 1);
     QCOMPARE(utc.DayOfWeek, read.date().dayOfWeek());
 
