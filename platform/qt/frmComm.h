@@ -29,6 +29,7 @@ public:
 
     [[nodiscard]] Sender& sender() { return *m_sender; }
     [[nodiscard]] QtSenderTimer& timer() { return m_timer; }
+    [[nodiscard]] const QtSerialPort& serialPort() const { return m_serial; }
 
 private:
     MessageBoxes& m_boxes;

@@ -22,6 +22,8 @@ public:
 
     // The name as set: "COM<n>" or the device path.
     [[nodiscard]] QString PortName() const { return m_portName; }
+    // The open device's native handle (a file descriptor on Unix), -1 when closed.
+    [[nodiscard]] qintptr Handle() const { return m_port.isOpen() ? m_port.handle() : -1; }
     void Close();
 
 private:

@@ -74,16 +74,22 @@ def main():
     if "panel 1: Sending Failed to Clock Number " not in output:
         faults.append("the lost device was not shown in panel 1")
 
-    if line is None or line.returncode != 0:
-        faults.append("stty could not read the line settings: %s" % (line.stderr if line else "not run"))
-    else:
+    # The device's termios as the sender's own descriptor sees it, and, where
+    # the port's exclusive lock lets another process in (root), as stty sees it.
+    if "serial line: speed 9600 cs8 -parenb -cstopb -crtscts -opost\n" not in output:
+        faults.append("the sender's serial line is not 9600 8N1 raw")
+    if line is not None and line.returncode == 0:
         words = line.stdout.replace(";", " ").split()
-        print("line settings:", line.stdout.splitlines()[0])
+        print("stty:", line.stdout.splitlines()[0])
         if "speed 9600 baud" not in line.stdout:
-            faults.append("speed: " + line.stdout.splitlines()[0])
+            faults.append("stty speed: " + line.stdout.splitlines()[0])
         for flag in ("cs8", "-parenb", "-cstopb", "-crtscts", "-opost"):
             if flag not in words:
-                faults.append("line setting %s missing" % flag)
+                faults.append("stty: line setting %s missing" % flag)
+    elif os.geteuid() == 0 or line is None:
+        faults.append("stty could not read the line settings: %s" % (line.stderr if line else "not run"))
+    else:
+        print("stty could not open the held port (exclusive, not root): %s" % line.stderr.strip())
 
     whole = len(data) // PACKET_SIZE
     if len(data) % PACKET_SIZE != 0:

@@ -15,6 +15,10 @@
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
 namespace {
 
 class PrintingPanels : public StatusPanels {
@@ -49,6 +53,25 @@ void PrintGroups(const ClockTables& tables) {
     std::fflush(stdout);
 }
 
+// The line settings the open device really has, as the kernel reports them.
+void PrintSerialLine(const QtSerialPort& port) {
+#ifdef Q_OS_UNIX
+    termios line{};
+    if (port.Handle() < 0 || tcgetattr(static_cast<int>(port.Handle()), &line) != 0) {
+        std::printf("serial line: unreadable\n");
+        return;
+    }
+    const speed_t speed = cfgetospeed(&line);
+    std::printf("serial line: speed %s %s %sparenb %scstopb %scrtscts %sopost\n",
+                speed == B9600 ? "9600" : "other", (line.c_cflag & CSIZE) == CS8 ? "cs8" : "not-cs8",
+                (line.c_cflag & PARENB) ? "" : "-", (line.c_cflag & CSTOPB) ? "" : "-",
+                (line.c_cflag & CRTSCTS) ? "" : "-", (line.c_oflag & OPOST) ? "" : "-");
+#else
+    (void)port;
+#endif
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +95,7 @@ int main(int argc, char** argv) {
         frmComm comm(tables, store, panels, boxes, clocks);
         comm.Load(argv[1]);
         linkMode = comm.sender().LinkMode;
+        if (linkMode == kLinkSerial) PrintSerialLine(comm.serialPort());
         QTimer::singleShot(static_cast<int>(*seconds * 1000), &app, &QCoreApplication::quit);
         QCoreApplication::exec();
     }
