@@ -61,6 +61,7 @@ private slots:
     void OtherModifierCombinationsDoNothing();
     void KeyWithPendingEditsSendsAppliedSettings();
     void PasswordFromSetting();
+    void NothingStartsWhileAHandOffWaits();
 };
 
 void ApplyMfgTest::MovingClocksYesThenNo() {
@@ -364,6 +365,32 @@ void ApplyMfgTest::PasswordFromSetting() {
         QVERIFY(!CheckMfgPassword(rig.settings, "pelwick"));
         QVERIFY(!CheckMfgPassword(rig.settings, ""));
     }
+}
+
+void ApplyMfgTest::NothingStartsWhileAHandOffWaits() {
+    MainWindowRig rig;
+    rig.Store('A', "3\t0\t0\t\t0");
+    rig.Open();
+    rig.tables.MfgMode = -1;
+    rig.TypeInto(rig.Combo("TextDisplay"), "NEW");
+    // While Apply waits for the sender, Enter, a click on Apply and a
+    // function key arrive; none of them starts anything.
+    int waits = 0;
+    rig.pump.onProcess = [&] {
+        if (++waits == 1) {
+            PressKey(rig, Qt::Key_F6);
+            rig.Button("ApplyButton")->setEnabled(true);
+            rig.Button("ApplyButton")->click();
+            PressKey(rig, Qt::Key_Return);
+        }
+        rig.sender->Tick();
+    };
+    rig.Button("ApplyButton")->click();
+    QCOMPARE(waits, 1);
+    QCOMPARE(rig.udp.datagrams.size(), size_t(1));
+    QCOMPARE(int(rig.udp.datagrams[0][8]), 0);
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("NEW"));
+    QCOMPARE(rig.tables.PendingGroup, int16_t(-1));
 }
 
 QTEST_MAIN(ApplyMfgTest)
