@@ -97,7 +97,13 @@ frmMain::frmMain(ClockTables& tables, SettingsStore& settings, MessageBoxes& box
     LoadWindow();
 }
 
-frmMain::~frmMain() { qApp->removeEventFilter(this); }
+frmMain::~frmMain() {
+    // Closing the widget and destroying its controls below still moves the
+    // focus and changes texts: this half-destroyed window must not hear of it.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+}
 
 void frmMain::BuildControls() {
     setFixedSize(TwipsToPixels(7815, this), TwipsToPixels(3240, this));
