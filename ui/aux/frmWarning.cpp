@@ -46,6 +46,11 @@ frmWarning::frmWarning(SettingsStore& settings, QWidget* owner)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setGeometry(TwipsRect(1650, 2100, 1215, 375, this));
+    // Neither button is the dialog's default: Enter presses the focused one only.
+    for (QPushButton* button : {ok, cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     auto* picture = new WarningPicture(this);
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -99,6 +104,11 @@ WarningOutcome frmWarning::Run() {
 
 void frmWarning::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
         event->accept();
         return;
     }

@@ -50,6 +50,8 @@ private slots:
     void WarningOutcomes_data();
     void WarningOutcomes();
     void WarningEnterAtOpenPressesOk();
+    void WarningEnterPressesOnlyTheFocusedButton_data();
+    void WarningEnterPressesOnlyTheFocusedButton();
     void WarningEscDoesNothing();
 };
 
@@ -179,6 +181,36 @@ void StartWindowsTest::WarningEnterAtOpenPressesOk() {
     QVERIFY(!warning.isVisible());
     QCOMPARE(focused, QStringLiteral("OKButton"));
     QCOMPARE(settings.writes, (std::vector<std::pair<std::string, std::string>>{{"TimeWarn", "False"}}));
+}
+
+void StartWindowsTest::WarningEnterPressesOnlyTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<WarningOutcome>("outcome");
+    QTest::newRow("check box: nothing happens") << "Check1" << false << WarningOutcome::Proceed;
+    QTest::newRow("Cancel: ends") << "CancelButton" << true << WarningOutcome::EndProgram;
+    QTest::newRow("OK: proceeds") << "OKButton" << true << WarningOutcome::Proceed;
+}
+
+void StartWindowsTest::WarningEnterPressesOnlyTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(bool, closes);
+    QFETCH(WarningOutcome, outcome);
+    MemorySettingsStore settings;
+    frmWarning warning(settings);
+    bool closedByEnter = false;
+    ModalScript script(warning, [&](QDialog& dialog) {
+        // The operator ticks the box with the mouse, then moves the focus.
+        QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("Check1")), Qt::LeftButton);
+        dialog.findChild<QWidget*>(focus)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        closedByEnter = !dialog.isVisible();
+        if (!closedByEnter) dialog.close();
+    });
+    QCOMPARE(warning.Run(), outcome);
+    QVERIFY(script.ran);
+    QCOMPARE(closedByEnter, closes);
+    if (focus != QLatin1String("OKButton")) QVERIFY(settings.writes.empty());
 }
 
 void StartWindowsTest::WarningEscDoesNothing() {
