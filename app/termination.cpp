@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -14,15 +15,17 @@ namespace {
 int g_signalSockets[2] = {-1, -1};
 
 void OnSignal(int) {
-    const char byte = 1;
     // Only async-signal-safe work here: the notifier does the rest.
+    const int savedErrno = errno;
+    const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[0], &byte, 1);
+    errno = savedErrno;
 }
 
 }  // namespace
 
 void CloseOnTermination(std::function<void()> action) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [action = std::move(action)] {
         char byte = 0;

@@ -9,6 +9,7 @@
 #include "frmMain.h"
 #include "link/send_cycle.h"
 #include "main_texts.h"
+#include "scoped_flag.h"
 
 namespace {
 
@@ -26,14 +27,20 @@ std::string MoveQuestion(const ClockSet& conflict, int count, int16_t from, int1
 
 void frmMain::ApplyButtonClick() {
     // An Apply or a function key already waiting for the sender finishes first.
-    if (m_applyBusy || m_functionKeyBusy || !m_applyButton->isEnabled()) return;
+    if (HandOffWaiting() || !m_applyButton->isEnabled()) return;
     m_applyBusy = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{m_applyBusy};
+    Apply();
+    m_applyBusy = false;
+    CloseIfRequested();
+}
 
+void frmMain::Apply() {
+    // What the operator applies is what the boxes show now; the waits below
+    // let other events run.
     const auto applied = static_cast<int16_t>(m_groupLetter->currentIndex());
+    const auto zone = static_cast<int16_t>(m_timeZone->currentIndex());
+    const auto daylight = static_cast<int16_t>(m_daylight->currentIndex());
+    const std::string displayText = BoxText(m_textDisplay);
 
     ClockSet edited{};
     const std::string error = ParseClockList(edited, BoxText(m_groupClockNumbers));
@@ -72,7 +79,7 @@ void frmMain::ApplyButtonClick() {
             SendGroupNow(m_tables, other, m_pump, m_pointer);
             SaveGroup(m_settings, m_tables.Groups, other);
         } else if (answer == MessageAnswer::Cancel) {
-            CancelButtonClick();
+            Cancel();
             return;
         } else {
             for (int n = 0; n < kClockCount; ++n) {
@@ -85,19 +92,27 @@ void frmMain::ApplyButtonClick() {
 
     GroupRecord& group = m_tables.Groups[applied];
     group.Clocks = edited;
-    group.ZoneIndex = static_cast<int16_t>(m_timeZone->currentIndex());
-    group.DaylightIndex = static_cast<int16_t>(m_daylight->currentIndex());
-    group.DisplayText = BoxText(m_textDisplay);
+    group.ZoneIndex = zone;
+    group.DaylightIndex = daylight;
+    group.DisplayText = displayText;
     group.Duration = duration;
     ShowGroup(applied);
     WriteIfDifferent(m_settings, keys::kGroup, LetterOfGroup(applied), "A");
     SaveGroup(m_settings, m_tables.Groups, applied);
     SaveWindowSettings();
     SendGroupNow(m_tables, applied, m_pump, m_pointer);
+    // The group was just shown as applied: leaving a box here validates nothing.
+    const ScopedFlag noValidation(m_validating);
     m_groupLetter->setFocus();
 }
 
 void frmMain::CancelButtonClick() {
+    // Cancel waits, like everything else, until a hand-off is over.
+    if (HandOffWaiting()) return;
+    Cancel();
+}
+
+void frmMain::Cancel() {
     const auto shown = static_cast<int16_t>(m_groupLetter->currentIndex());
     m_tables.Groups[shown] = m_shownRecord;
     ShowGroup(shown);

@@ -19,6 +19,7 @@
 #include "frmMfgMode.h"
 #include "main_texts.h"
 #include "mfg_password.h"
+#include "scoped_flag.h"
 #include "link/send_cycle.h"
 #include "ui/twips.h"
 
@@ -56,6 +57,10 @@ QString FromLatin1(const std::string& text) {
 
 std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
 
+// A key's character that the boxes take as printable: code 32 or more, but
+// not the Delete character some platforms give the Delete key.
+bool Printable(QChar c) { return c.unicode() >= 32 && c.unicode() != 127; }
+
 // The function-key command codes; 0 for any other key or modifier combination.
 int CommandCodeOf(const QKeyEvent* key) {
     const Qt::KeyboardModifiers modifiers =
@@ -69,17 +74,6 @@ int CommandCodeOf(const QKeyEvent* key) {
     }
 }
 
-
-class ScopedFlag {
-public:
-    explicit ScopedFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~ScopedFlag() { m_flag = false; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 }  // namespace
 
@@ -327,6 +321,7 @@ void frmMain::AddTextHistory(const std::string& text) {
 
 void frmMain::ShowGroup(int16_t group) {
     const GroupRecord& record = m_tables.Groups[group];
+    m_textTyped = false;
     m_groupLetter->setCurrentIndex(group);
     SetBoxText(m_groupClockNumbers, FormatClockList(record.Clocks));
     m_timeZone->setCurrentIndex(record.ZoneIndex >= 0 && record.ZoneIndex < kZoneCount ? record.ZoneIndex : 0);
@@ -383,7 +378,12 @@ void frmMain::FocusChanged(QWidget* old, QWidget* now) {
         if (now == exempt) return;
     }
     ScopedFlag validating(m_validating);
-    if (!Validate(box)) box->setFocus();
+    if (!Validate(box)) {
+        box->setFocus();
+        // A click that moved the focus must not go on to press the control.
+        m_swallowMousePress = true;
+        QTimer::singleShot(0, this, [this] { m_swallowMousePress = false; });
+    }
 }
 
 bool frmMain::Validate(QWidget* box) {
@@ -481,6 +481,10 @@ void frmMain::MarkListChoice(bool& flag) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (m_swallowMousePress && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        m_swallowMousePress = false;
+        return true;
+    }
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease && type != QEvent::Wheel) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
@@ -508,7 +512,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return false;
     m_keyEvent = event;
     m_keyReceiver = widget;
-    return HandleKey(widget, static_cast<QKeyEvent*>(event));
+    const bool consumed = HandleKey(widget, static_cast<QKeyEvent*>(event));
+    // Keys handled during a wait inside HandleKey replaced these.
+    m_keyEvent = event;
+    m_keyReceiver = widget;
+    return consumed;
 }
 
 bool frmMain::HandleKey(QWidget* receiver, QKeyEvent* key) {
@@ -541,23 +549,42 @@ bool frmMain::HandleKey(QWidget* receiver, QKeyEvent* key) {
     if (typed.isEmpty() || k == Qt::Key_Tab || k == Qt::Key_Backtab) return false;
     if (inClockList || inText) {
         const QChar c = typed.at(0);
-        if (c.unicode() >= 32 && !AcceptableCharacter(c)) return true;
+        if (Printable(c) && !AcceptableCharacter(c)) return true;
     }
     if (inClockList) {
         SetChanged(true);
     } else if (inText) {
         QLineEdit* edit = m_textDisplay->lineEdit();
-        if (edit->text().size() == kDisplayTextLimit && !edit->hasSelectedText() && typed.at(0).unicode() >= 32)
+        if (edit->text().size() == kDisplayTextLimit && !edit->hasSelectedText() && Printable(typed.at(0)))
             return true;
+        // The flag belongs to this keystroke only: a key that changes nothing
+        // must not make the next change by the program pass for typing.
         m_textTyped = true;
+        QTimer::singleShot(0, this, [this] { m_textTyped = false; });
         SetChanged(true);
     }
     return false;
 }
 
+bool frmMain::HandOffWaiting() const { return m_applyBusy || m_functionKeyBusy; }
+
+void frmMain::CloseIfRequested() {
+    if (m_closeRequested && !HandOffWaiting()) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
 void frmMain::HandleFunctionKey(int code) {
-    if (m_functionKeyBusy || m_applyBusy) return;
-    ScopedFlag busy(m_functionKeyBusy);
+    if (HandOffWaiting()) return;
+    {
+        ScopedFlag busy(m_functionKeyBusy);
+        RunFunctionKey(code);
+    }
+    CloseIfRequested();
+}
+
+void frmMain::RunFunctionKey(int code) {
     if (m_tables.MfgMode == 0) {
         frmMfgMode dialog(this, [this](const QString& text) { return CheckMfgPassword(m_settings, text); },
                           m_boxes);
@@ -582,6 +609,8 @@ void frmMain::HandleFunctionKey(int code) {
 // Buttons.
 
 void frmMain::PresetsButtonClick() {
+    if (HandOffWaiting()) return;
+    m_textTyped = false;
     if (m_presetsAction && m_presetsAction()) SetChanged(true);
     m_groupLetter->setFocus();
 }
@@ -593,6 +622,13 @@ void frmMain::HelpButtonClick() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Closing while Apply or a function key waits for the sender would cut
+    // the group's moves short: the window closes as soon as they are done.
+    if (HandOffWaiting()) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         if (m_closeOthersAction) m_closeOthersAction();

@@ -83,9 +83,14 @@ private:
 
     bool HandleKey(QWidget* receiver, QKeyEvent* key);
     void HandleFunctionKey(int code);
+    void RunFunctionKey(int code);
+    [[nodiscard]] bool HandOffWaiting() const;
+    void CloseIfRequested();
 
     void ApplyButtonClick();
+    void Apply();
     void CancelButtonClick();
+    void Cancel();
     void PresetsButtonClick();
     void HelpButtonClick();
 
@@ -127,6 +132,8 @@ private:
     bool m_functionKeyBusy = false;
     bool m_closed = false;
     bool m_centreAtShow = false;
+    bool m_swallowMousePress = false;
+    bool m_closeRequested = false;
     // The key being delivered and the widget it arrived at.
     const QEvent* m_keyEvent = nullptr;
     QPointer<QWidget> m_keyReceiver;

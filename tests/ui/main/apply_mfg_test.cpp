@@ -62,6 +62,13 @@ private slots:
     void KeyWithPendingEditsSendsAppliedSettings();
     void PasswordFromSetting();
     void NothingStartsWhileAHandOffWaits();
+    void KeysDuringAFunctionKeyWaitAreNotHandledAgain_data();
+    void KeysDuringAFunctionKeyWaitAreNotHandledAgain();
+    void CancelWaitsForTheHandOff_data();
+    void CancelWaitsForTheHandOff();
+    void ClickOnApplyAfterAFailedValidationDoesNotApply();
+    void EnterInPaddedTextLeavesTheWindowClean();
+    void ExitDuringApplyClosesAfterIt();
 };
 
 void ApplyMfgTest::MovingClocksYesThenNo() {
@@ -391,6 +398,138 @@ void ApplyMfgTest::NothingStartsWhileAHandOffWaits() {
     QCOMPARE(int(rig.udp.datagrams[0][8]), 0);
     QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("NEW"));
     QCOMPARE(rig.tables.PendingGroup, int16_t(-1));
+}
+
+void ApplyMfgTest::KeysDuringAFunctionKeyWaitAreNotHandledAgain_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("F6, then F6 and a letter") << int(Qt::Key_F6) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Shift+F8, then Shift+F8 and a letter") << int(Qt::Key_F8) << int(Qt::ShiftModifier) << 1;
+}
+
+void ApplyMfgTest::KeysDuringAFunctionKeyWaitAreNotHandledAgain() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, questions);
+    MainWindowRig rig;
+    rig.Store('A', "3\t0\t0\t\t0");
+    rig.Open();
+    rig.tables.MfgMode = -1;
+    rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    int handOffs = 0;
+    bool pressed = false;
+    rig.pump.onProcess = [&] {
+        if (rig.tables.PendingGroup != -1) ++handOffs;
+        if (!pressed) {
+            pressed = true;
+            PressKey(rig, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            PressKey(rig, Qt::Key_X);
+        }
+        rig.sender->Tick();
+    };
+    PressKey(rig, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(handOffs, 1);
+    QCOMPARE(rig.boxes.shown.size(), size_t(questions));
+    QCOMPARE(rig.udp.datagrams.size(), size_t(1));
+}
+
+void ApplyMfgTest::CancelWaitsForTheHandOff_data() {
+    QTest::addColumn<bool>("functionKey");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Apply, Cancel clicked") << false << false;
+    QTest::newRow("Apply, Esc") << false << true;
+    QTest::newRow("function key, Cancel clicked") << true << false;
+}
+
+void ApplyMfgTest::CancelWaitsForTheHandOff() {
+    QFETCH(bool, functionKey);
+    QFETCH(bool, escape);
+    MainWindowRig rig;
+    rig.settings.values["Group"] = "C";
+    rig.Store('B', "7-8\t0\t0\t\t0");
+    rig.Store('C', "1\t3\t4\tOLD\t10");
+    rig.Open();
+    rig.tables.MfgMode = -1;
+    rig.boxes.answers = {MessageAnswer::Yes};
+    rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-8");
+    rig.Combo("TimeZone")->setCurrentIndex(9);
+    rig.TypeInto(rig.Combo("TextDisplay"), "NEW");
+    rig.TypeInto(rig.Duration(), "1:00");
+    bool cancelled = false;
+    rig.pump.onProcess = [&] {
+        if (!cancelled) {
+            cancelled = true;
+            if (escape) {
+                PressKey(rig, Qt::Key_Escape);
+            } else {
+                rig.Button("CancelButton")->click();
+            }
+        }
+        rig.sender->Tick();
+    };
+    if (functionKey) {
+        PressKey(rig, Qt::Key_F6);
+        QCOMPARE(rig.udp.datagrams.size(), size_t(1));
+        QCOMPARE(int(rig.udp.datagrams[0][8]), 172);
+        QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("NEW"));
+    } else {
+        rig.Button("ApplyButton")->click();
+        QCOMPARE(rig.settings.values["Group-C"], std::string("5,7-8\t9\t4\tNEW\t00:01:00"));
+    }
+    QVERIFY(cancelled);
+}
+
+void ApplyMfgTest::ClickOnApplyAfterAFailedValidationDoesNotApply() {
+    MainWindowRig rig;
+    rig.Open();
+    rig.TypeInto(rig.Duration(), "1:2:3:4");
+    QTest::mouseClick(rig.Button("ApplyButton"), Qt::LeftButton);
+    QCOMPARE(rig.boxes.shown.size(), size_t(1));
+    QCOMPARE(rig.boxes.shown[0].text, std::string("INPUT ERROR IN DURATION\rEnter as HH:MM:SS"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Duration()));
+    QVERIFY(rig.settings.writes.empty());
+    // The next click is an ordinary one again.
+    rig.TypeInto(rig.Duration(), "5");
+    QTest::mouseClick(rig.Button("ApplyButton"), Qt::LeftButton);
+    QCOMPARE(rig.settings.values["Group-A"], std::string("\t0\t0\t\t00:00:05"));
+}
+
+void ApplyMfgTest::EnterInPaddedTextLeavesTheWindowClean() {
+    MainWindowRig rig;
+    rig.Open();
+    rig.TypeInto(rig.Combo("TextDisplay"), "  LOBBY  ");
+    QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Return);
+    QCOMPARE(rig.settings.values["Group-A"], std::string("\t0\t0\t  LOBBY  \t0"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+    QVERIFY(!rig.Button("CancelButton")->isEnabled());
+}
+
+void ApplyMfgTest::ExitDuringApplyClosesAfterIt() {
+    MainWindowRig rig;
+    rig.settings.values["Group"] = "C";
+    rig.Store('B', "7-8\t0\t0\t\t0");
+    rig.Store('D', "9\t0\t0\t\t0");
+    rig.Open();
+    rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-9");
+    bool exited = false;
+    bool visibleAfterExit = false;
+    rig.pump.onProcess = [&] {
+        if (!exited) {
+            exited = true;
+            rig.Button("ExitButton")->click();
+            visibleAfterExit = rig.window->isVisible();
+        }
+        rig.sender->Tick();
+    };
+    rig.Button("ApplyButton")->click();
+    QVERIFY(visibleAfterExit);
+    QCOMPARE(rig.boxes.shown.size(), size_t(2));
+    QCOMPARE(rig.settings.values["Group-C"], std::string("5,7-9\t0\t0\t\t0"));
+    QCOMPARE(rig.settings.values["Group-D"], std::string("\t0\t0\t\t0"));
+    QVERIFY(!rig.window->isVisible());
+    QVERIFY(rig.settings.Has("MainLeft"));
 }
 
 QTEST_MAIN(ApplyMfgTest)

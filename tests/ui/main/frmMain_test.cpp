@@ -29,6 +29,8 @@ private slots:
     void DisplayTextTrimmedIntoHistory();
     void DisplayTextTwentyCharacterLimit();
     void RecordTextRefusesTabsAndForeignCharacters();
+    void DeleteCharacterIsNotPrintable();
+    void KeyThatChangesNothingDoesNotHideTheNextShownText();
     void ZoneChoiceMarksChangedWithoutComparing();
     void SwitchingGroups();
     void HistoriesLoadAndSaveTenEntries();
@@ -296,6 +298,37 @@ void MainWindowTest::RecordTextRefusesTabsAndForeignCharacters() {
     QLineEdit* list = rig.Combo("GroupClockNumbers")->lineEdit();
     list->insert(QString("1\t2"));
     QCOMPARE(list->text(), QString(""));
+}
+
+void MainWindowTest::DeleteCharacterIsNotPrintable() {
+    MainWindowRig rig;
+    rig.Store('A', "\t0\t0\tABCDEFGHIJKLMNOPQRST\t0");
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    text->setFocus();
+    text->lineEdit()->deselect();
+    text->lineEdit()->setCursorPosition(0);
+    // Some platforms give the Delete key the character 127.
+    QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Delete, QString(QChar(127)), Qt::NoModifier);
+    QCOMPARE(text->currentText(), QString("BCDEFGHIJKLMNOPQRST"));
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    QCOMPARE(text->count(), 1);  // only the shown text; nothing half-typed
+}
+
+void MainWindowTest::KeyThatChangesNothingDoesNotHideTheNextShownText() {
+    MainWindowRig rig;
+    rig.Store('B', "4\t0\t0\tBBB\t0");
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Backspace);  // nothing to delete
+    QTest::keyClick(text, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QComboBox* letter = rig.Combo("GroupLetter");
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Down);
+    QCOMPARE(text->currentText(), QString("BBB"));
+    QCOMPARE(rig.Items("TextDisplay"), QStringList({"BBB"}));
 }
 
 void MainWindowTest::ZoneChoiceMarksChangedWithoutComparing() {

@@ -36,7 +36,6 @@ struct MainWindowRig {
     frmMain& Open(bool activate = true) {
         FillGroupTables(tables, settings);
         window = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
-        settings.writes.clear();
         if (activate) {
             window->show();
             QApplication::setActiveWindow(window.get());
