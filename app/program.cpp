@@ -11,6 +11,7 @@
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
 #include "presets/frmPresets.h"
+#include "ui/aux/artwork.h"
 #include "ui/aux/frmSplash.h"
 #include "ui/aux/frmWarning.h"
 #include "ui/aux/help_menu.h"
@@ -31,7 +32,10 @@ Program::~Program() {
     m_main.reset();
 }
 
-bool Program::Start() { return Main(*this, m_tables, *m_settings, *m_clocks); }
+bool Program::Start() {
+    QApplication::setWindowIcon(ProgramIcon());
+    return Main(*this, m_tables, *m_settings, *m_clocks);
+}
 
 void Program::Close() {
     if (m_main) m_main->close();

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <cmath>
 #include <numbers>
 
@@ -39,6 +40,20 @@ void DrawClockFace(QPainter& painter, QPointF centre, double radius, const QColo
 }
 
 }  // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawClockFace(painter, QPointF(size / 2.0, size / 2.0), size / 2.0 - size * 0.08, kNavy);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 MakerLogo::MakerLogo(QWidget* parent) : QWidget(parent) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 // The maker's logo: a small clock face beside the name, drawn to fit the
@@ -20,3 +21,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The program's icon: the logo's clock face.
+[[nodiscard]] QIcon ProgramIcon();
