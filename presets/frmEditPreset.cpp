@@ -109,7 +109,11 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
 
     m_presetName->setValidator(new PresetTextValidator(m_presetName));
     m_textDisplay->setValidator(new PresetTextValidator(m_textDisplay));
+    // Typed keys reach the focused combo box, which hands them to its line edit
+    // without passing that edit's event filters; keys sent to the edit itself
+    // do pass them. Watching both sees every key once.
     m_presetName->installEventFilter(this);
+    m_textDisplay->installEventFilter(this);
     m_textDisplay->lineEdit()->installEventFilter(this);
 
     if (m_presetName->isEnabled()) {
@@ -127,6 +131,7 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
 frmEditPreset::~frmEditPreset() {
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     m_presetName->removeEventFilter(this);
+    m_textDisplay->removeEventFilter(this);
     m_textDisplay->lineEdit()->removeEventFilter(this);
 }
 
@@ -138,7 +143,12 @@ void frmEditPreset::TextDisplayChanged(const QString& text) {
 
 bool frmEditPreset::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        auto* box = qobject_cast<QLineEdit*>(watched);
+        QLineEdit* box = nullptr;
+        if (watched == m_presetName) {
+            box = m_presetName;
+        } else if (watched == m_textDisplay || watched == m_textDisplay->lineEdit()) {
+            box = m_textDisplay->lineEdit();
+        }
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString typed = key->text();
         // Printable characters stop at the limit; Backspace, Delete, shortcuts such as

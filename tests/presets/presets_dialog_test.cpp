@@ -525,30 +525,49 @@ private slots:
         const QString name40 = QString(40, QLatin1Char('N'));
         const QString long45 = QStringLiteral("PastedNameOfFortyFiveCharactersIsTooLong12345");
         QCOMPARE(long45.size(), 45);
+        // Keys go where an operator's keys go: to the control that has the focus.
+        const auto typeInto = [](QWidget* box, const QString& keys) {
+            box->setFocus();
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClicks(QApplication::focusWidget(), keys);
+        };
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
+                                 edit->activateWindow();
+                                 QVERIFY(QTest::qWaitForWindowActive(edit));
                                  auto* name = Find<QLineEdit>(edit, "PresetName");
-                                 QTest::keyClicks(name, name40 + "X");
+                                 typeInto(name, name40 + "X");
                                  QCOMPARE(name->text(), name40);
-                                 QTest::keyClick(name, Qt::Key_Backspace);
+                                 press(Qt::Key_Backspace);
                                  QCOMPARE(name->text().size(), 39);
-                                 QTest::keyClicks(name, "YZ");
+                                 typeInto(name, "YZ");
                                  QCOMPARE(name->text(), QString(39, QLatin1Char('N')) + "Y");
                                  name->setSelection(0, 3);
-                                 QTest::keyClick(name, Qt::Key_A);
+                                 press(Qt::Key_A);
                                  QCOMPARE(name->text(), "a" + QString(36, QLatin1Char('N')) + "Y");
                                  name->selectAll();
                                  QApplication::clipboard()->setText(long45);
-                                 QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+                                 press(Qt::Key_V, Qt::ControlModifier);
                                  QCOMPARE(name->text(), long45);
 
-                                 auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
-                                 text->clear();
-                                 QTest::keyClicks(text, "ABCDEFGHIJKLMNOPQRSTUV");
-                                 QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
-                                 text->end(false);
+                                 auto* box = Find<QComboBox>(edit, "TextDisplay");
+                                 box->clearEditText();
+                                 typeInto(box, "ABCDEFGHIJKLMNOPQRSTUV");
+                                 QCOMPARE(box->currentText(), QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+                                 press(Qt::Key_Backspace);
+                                 typeInto(box, "uv");
+                                 QCOMPARE(box->currentText(), QStringLiteral("ABCDEFGHIJKLMNOPQRSu"));
+                                 box->lineEdit()->setSelection(0, 2);
+                                 press(Qt::Key_Z);
+                                 QCOMPARE(box->currentText(), QStringLiteral("zCDEFGHIJKLMNOPQRSu"));
+                                 typeInto(box, "\"!");
+                                 QCOMPARE(box->currentText(), QStringLiteral("z!CDEFGHIJKLMNOPQRSu"));
+                                 box->lineEdit()->end(false);
                                  QApplication::clipboard()->setText(QStringLiteral("12345"));
-                                 QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
-                                 QCOMPARE(text->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRST12345"));
+                                 press(Qt::Key_V, Qt::ControlModifier);
+                                 QCOMPARE(box->currentText(), QStringLiteral("z!CDEFGHIJKLMNOPQRSu12345"));
                                  ClickOk(edit);
                              }});
         // A name longer than 40 characters is dropped without a message.
@@ -557,10 +576,12 @@ private slots:
 
         ClickWithEditDialogs(
             Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
-                QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Long");
-                auto* text = Find<QComboBox>(edit, "TextDisplay")->lineEdit();
+                edit->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(edit));
+                typeInto(Find<QLineEdit>(edit, "PresetName"), "Long");
+                typeInto(Find<QComboBox>(edit, "TextDisplay"), QString());
                 QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"));
-                QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+                press(Qt::Key_V, Qt::ControlModifier);
                 ClickOk(edit);
             }});
         QCOMPARE(ReadFile(), QByteArray("\"Long\",0,0,\"ABCDEFGHIJKLMNOPQRSTUVWXY\"\r\n"));
