@@ -36,31 +36,43 @@ std::string PresetLine(const PresetRecord& preset) {
 
 namespace {
 
-// Reads the four fields of one line. Every record the program writes sits on
-// a line of its own, so a line that does not hold four readable fields is
-// dropped on its own and the next line is read as usual.
-class LineReader {
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The position after the line end at position; CR LF counts as one line end.
+size_t PastLineEnd(std::string_view content, size_t position) {
+    if (position < content.size() && content[position] == '\r') ++position;
+    if (position < content.size() && content[position] == '\n') ++position;
+    return position;
+}
+
+// Reads the file as a stream of fields. A comma or a line end (CR LF, CR or LF)
+// ends a field; a field cut off by the end of the file ends there.
+class FieldReader {
 public:
-    explicit LineReader(std::string_view line) : m_line(line) {}
+    FieldReader(std::string_view content, size_t position) : m_content(content), m_pos(position) {}
+
+    [[nodiscard]] size_t Position() const { return m_pos; }
 
     std::optional<std::string> TextField() {
-        SkipBlanks();
-        if (m_done) return std::nullopt;
-        std::string value;
-        if (m_pos < m_line.size() && m_line[m_pos] == '"') {
-            const size_t close = m_line.find('"', m_pos + 1);
-            if (close == std::string_view::npos) return std::nullopt;
-            value = m_line.substr(m_pos + 1, close - m_pos - 1);
+        if (!BeginField()) return std::nullopt;
+        if (m_pos < m_content.size() && m_content[m_pos] == '"') {
+            // A quote left open at a line end would swallow the records that follow.
+            size_t close = m_pos + 1;
+            while (close < m_content.size() && m_content[close] != '"' && !IsLineEnd(m_content[close]))
+                ++close;
+            if (close == m_content.size() || m_content[close] != '"') return std::nullopt;
+            std::string value(m_content.substr(m_pos + 1, close - m_pos - 1));
             m_pos = close + 1;
-            EndField();  // whatever follows the closing quote is skipped
+            RawField();  // whatever follows the closing quote is skipped
             return value;
         }
         return RawField();
     }
 
     std::optional<int16_t> NumberField() {
-        SkipBlanks();
-        if (m_done) return std::nullopt;
+        if (!BeginField()) return std::nullopt;
         const std::string raw = RawField();
         std::string_view digits = raw;
         while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
@@ -83,35 +95,37 @@ public:
     }
 
 private:
-    void SkipBlanks() {
-        while (m_pos < m_line.size() && m_line[m_pos] == ' ') ++m_pos;
+    // Skips the blanks before a field. At the end of the file there is a field
+    // only when a comma opened it (an empty one); otherwise the field is missing.
+    bool BeginField() {
+        while (m_pos < m_content.size() && m_content[m_pos] == ' ') ++m_pos;
+        return m_pos < m_content.size() || m_afterComma;
     }
-    // The text up to the next comma or the end of the line; the comma is consumed.
+    // The text up to the next comma, line end or the end of the file; the
+    // comma or line end is consumed.
     std::string RawField() {
-        const size_t comma = m_line.find(',', m_pos);
-        std::string value(m_line.substr(m_pos, comma == std::string_view::npos ? comma : comma - m_pos));
-        m_pos += value.size();
-        EndField();
+        size_t end = m_pos;
+        while (end < m_content.size() && m_content[end] != ',' && !IsLineEnd(m_content[end])) ++end;
+        std::string value(m_content.substr(m_pos, end - m_pos));
+        m_pos = end;
+        m_afterComma = false;
+        if (m_pos < m_content.size()) {
+            if (m_content[m_pos] == ',') {
+                m_afterComma = true;
+                ++m_pos;
+            } else {
+                m_pos = PastLineEnd(m_content, m_pos);
+            }
+        }
         return value;
     }
-    void EndField() {
-        const size_t comma = m_line.find(',', m_pos);
-        if (comma == std::string_view::npos) {
-            m_pos = m_line.size();
-            m_done = true;  // the line end closed this field: no further field on this line
-        } else {
-            m_pos = comma + 1;
-        }
-    }
 
-    std::string_view m_line;
+    std::string_view m_content;
     size_t m_pos = 0;
-    bool m_done = false;
+    bool m_afterComma = false;
 };
 
-std::optional<RawPresetRecord> ReadLine(std::string_view line) {
-    LineReader reader(line);
-    RawPresetRecord record;
+std::optional<RawPresetRecord> ReadRecord(FieldReader& reader) {
     auto name = reader.TextField();
     if (!name) return std::nullopt;
     const auto zone = reader.NumberField();
@@ -131,18 +145,26 @@ std::string QuotedPath(const std::string& path) {
 
 std::vector<RawPresetRecord> ReadPresetRecords(const std::string& content) {
     std::vector<RawPresetRecord> records;
+    const std::string_view stream(content);
     size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = content.size();
-        const std::string_view line(content.data() + start, end - start);
-        if (line.find_first_not_of(' ') != std::string_view::npos) {
-            if (auto record = ReadLine(line)) records.push_back(std::move(*record));
+    for (;;) {
+        // Blank lines and blanks between records are skipped: a record never
+        // begins with an empty line.
+        while (start < stream.size() && (stream[start] == ' ' || IsLineEnd(stream[start]))) ++start;
+        if (start == stream.size()) break;
+        FieldReader reader(stream, start);
+        if (auto record = ReadRecord(reader)) {
+            records.push_back(std::move(*record));
+            start = reader.Position();
+        } else {
+            // An unreadable record is dropped, and reading starts again at the
+            // line after the one where that record began. That is always past
+            // the record's start, so reading ends, and a record that follows
+            // damage on a line of its own is still read.
+            size_t lineEnd = start;
+            while (lineEnd < stream.size() && !IsLineEnd(stream[lineEnd])) ++lineEnd;
+            start = PastLineEnd(stream, lineEnd);
         }
-        // CR LF, CR alone and LF alone each end one line.
-        start = end;
-        if (start < content.size() && content[start] == '\r') ++start;
-        if (start < content.size() && content[start] == '\n') ++start;
     }
     return records;
 }
