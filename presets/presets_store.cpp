@@ -1,6 +1,10 @@
 #include "presets_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -231,35 +235,74 @@ void PresetStore::ShowFailure(const char* text) const {
     m_messages.Show(request);
 }
 
+namespace {
+
+enum class WriteResult { Written, CannotOpen, CannotCreateHere, WriteFailed };
+
+// Writes the bytes to a new file of that name or over the content of an
+// existing one. CannotCreateHere: the directory refused the file.
+WriteResult WriteWholeFile(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EACCES ? WriteResult::CannotCreateHere : WriteResult::CannotOpen;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ok = false;
+        }
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok ? WriteResult::Written : WriteResult::WriteFailed;
+}
+
+}  // namespace
+
 void PresetStore::SavePresets() {
     if (m_unreadable) {
         ShowFailure(kNotSavedPresetsText);
         return;
     }
-    // Write a new file beside the old one and rename it over the old one, so
-    // that a failed save leaves the previous file whole.
     std::error_code error;
     fs::path target(m_path);
     if (fs::is_symlink(fs::symlink_status(target, error))) {
         fs::path resolved = fs::weakly_canonical(target, error);
         if (!error) target = std::move(resolved);
     }
-    fs::path temporary = target;
-    temporary += ".new";
-
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    // Renaming over a file succeeds whenever the directory is writable, so a
+    // file the user may not write is refused here, before anything is written.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
         ShowFailure(kUnableToCreatePresetsText);
         return;
     }
-    for (const PresetRecord& preset : m_presets) {
-        const std::string line = PresetLine(preset);
-        file.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::string content;
+    for (const PresetRecord& preset : m_presets) content += PresetLine(preset);
+
+    // Write a new file beside the old one and rename it over the old one, so
+    // that a failed save leaves the previous file whole.
+    fs::path temporary = target;
+    temporary += ".new";
+    WriteResult result = WriteWholeFile(temporary, content);
+    if (result == WriteResult::CannotCreateHere) {
+        // The program's directory is often closed to the user while the file
+        // itself is not: then the file is rewritten in place.
+        result = WriteWholeFile(target, content);
+        if (result == WriteResult::WriteFailed) {
+            ShowFailure(kDiskErrorPresetsText);
+        } else if (result != WriteResult::Written) {
+            ShowFailure(kUnableToCreatePresetsText);
+        }
+        return;
     }
-    file.flush();
-    const bool written = file.good();
-    file.close();
-    if (!written || file.fail()) {
+    if (result == WriteResult::CannotOpen) {
+        ShowFailure(kUnableToCreatePresetsText);
+        return;
+    }
+    if (result == WriteResult::WriteFailed) {
         fs::remove(temporary, error);
         ShowFailure(kDiskErrorPresetsText);
         return;

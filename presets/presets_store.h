@@ -59,7 +59,9 @@ public:
     // file that exists but cannot be read is reported and left untouched,
     // and the store then refuses to write it (FileUnreadable()).
     void Load();
-    // Replaces the whole file by the store, atomically. Reports its failures.
+    // Replaces the whole file by the store: atomically through "<file>.new",
+    // or in place when the directory does not let the user create that file.
+    // Never replaces a file the user may not write. Reports its failures.
     void SavePresets();
 
     [[nodiscard]] int FindPreset(const std::string& name) const;

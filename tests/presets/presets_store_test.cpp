@@ -1,7 +1,10 @@
 #include "presets/presets_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -459,6 +462,170 @@ TEST_F(PresetsStoreTest, SavingKeepsTheFilePermissions) {
     store.SavePresets();
     EXPECT_EQ(fs::status(m_path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Saving as a user without root rights. Tests run as root, who may write
+// every file, so these saves run in a child process that has switched to the
+// user "nobody" (when the tests do not run as root, the child stays the user
+// it is).
+struct UnprivilegedSave {
+    std::vector<std::string> messages;  // the texts shown
+    std::string skipped;                // why the save could not run
+};
+
+UnprivilegedSave SaveWithoutRootRights(const std::string& presetsPath, const fs::path& directory,
+                                       rlim_t sizeLimit) {
+    constexpr int kCannotSwitch = 90;
+    constexpr int kCannotReach = 91;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const bool root = geteuid() == 0;
+    if (root) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody) return {{}, "there is no user \"nobody\" to save as"};
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+    }
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {{}, "no pipe to the child process"};
+    const pid_t child = fork();
+    if (child < 0) return {{}, "no child process"};
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+            _exit(kCannotSwitch);
+        if (access(directory.c_str(), X_OK) != 0) _exit(kCannotReach);
+        if (sizeLimit != 0) {
+            // A file size limit makes writing fail the way a full disk does.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = sizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ScriptedMessageBoxes messages;
+        PresetStore store(presetsPath, messages);
+        store.AddPreset("Lobby", 8, 30, "WELCOME");
+        store.AddPreset("Hall", 1, 2, "H");
+        store.SavePresets();
+        std::string report;
+        for (const MessageRequest& request : messages.shown) report += request.text + '\0';
+        const bool sent =
+            write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotSwitch)
+        return {{}, "the child process cannot switch to the user \"nobody\""};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotReach)
+        return {{}, "the user \"nobody\" cannot reach the temporary directory " + directory.string()};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the saving child process failed, status " << status;
+        return {};
+    }
+    UnprivilegedSave result;
+    for (size_t start = 0; start < report.size();) {
+        const size_t end = report.find('\0', start);
+        result.messages.push_back(report.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+struct UnprivilegedCase {
+    const char* name;
+    fs::perms directory;                // of the directory that holds the file
+    std::optional<std::string> before;  // nothing: no file
+    fs::perms file;
+    bool throughLink;  // the presets path is a symbolic link to the file
+    rlim_t sizeLimit;  // 0: none
+    std::vector<std::string> messages;
+    std::optional<std::string> after;  // nothing: no file
+};
+
+constexpr auto kOpen = fs::perms::all;
+constexpr auto kClosed = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto kWritable =
+    kReadOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+const std::string kOld = "\"Old\",1,2,\"KEEP\"\r\n";
+const std::string kSaved = "\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",1,2,\"H\"\r\n";
+const std::string kUnable = "Unable to Create or Overwrite Presets File";
+const std::string kDiskError = "Disk Error Writing to Presets File";
+
+const UnprivilegedCase kUnprivilegedCases[] = {
+    {"writable file in a writable directory is replaced", kOpen, kOld, kWritable, false, 0, {}, kSaved},
+    {"read-only file in a writable directory is refused", kOpen, kOld, kReadOnly, false, 0, {kUnable}, kOld},
+    {"read-only file behind a link is refused", kOpen, kOld, kReadOnly, true, 0, {kUnable}, kOld},
+    {"writable file in a closed directory is rewritten in place",
+     kClosed,
+     kOld,
+     kWritable,
+     false,
+     0,
+     {},
+     kSaved},
+    {"writable file behind a link in a closed directory is rewritten in place",
+     kClosed,
+     kOld,
+     kWritable,
+     true,
+     0,
+     {},
+     kSaved},
+    {"read-only file in a closed directory is refused", kClosed, kOld, kReadOnly, false, 0, {kUnable}, kOld},
+    {"no file in a closed directory", kClosed, std::nullopt, kWritable, false, 0, {kUnable}, std::nullopt},
+    {"disk error while rewriting in place",
+     kClosed,
+     kOld,
+     kWritable,
+     false,
+     30,
+     {kDiskError},
+     kSaved.substr(0, 30)},
+};
+
+TEST_F(PresetsStoreTest, SavingWithoutRootRightsRespectsThePermissions) {
+    const fs::path real = m_dir.Path() / "real.txt";
+    for (const UnprivilegedCase& c : kUnprivilegedCases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(m_dir.Path(), fs::perms::owner_all);
+        for (const fs::path& old : {m_path, real}) {
+            fs::remove(old);
+            fs::remove(old.string() + ".new");
+        }
+        const fs::path file = c.throughLink ? real : m_path;
+        if (c.throughLink) fs::create_symlink(real, m_path);
+        if (c.before) {
+            WriteFile(file, *c.before);
+            fs::permissions(file, c.file);
+        }
+        fs::permissions(m_dir.Path(), c.directory);
+        const UnprivilegedSave save = SaveWithoutRootRights(PathText(), m_dir.Path(), c.sizeLimit);
+        fs::permissions(m_dir.Path(), fs::perms::owner_all);
+        if (!save.skipped.empty()) GTEST_SKIP() << "Not run: " << save.skipped;
+
+        std::vector<std::string> expected;
+        for (const std::string& text : c.messages) expected.push_back(text + "\r\"" + PathText() + '"');
+        EXPECT_EQ(save.messages, expected);
+        if (c.after) {
+            ASSERT_TRUE(fs::exists(file));
+            EXPECT_EQ(ReadFile(file), *c.after);
+            EXPECT_EQ(fs::status(file).permissions(), c.file);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        EXPECT_EQ(fs::is_symlink(m_path), c.throughLink);
+        EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    }
 }
 
 }  // namespace
