@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "ui/latin1.h"
 #include "ui/twips.h"
 
 // Places are designed in twips (ui/twips.h converts them for the screen).
@@ -36,13 +37,6 @@ inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title
         const QPoint offset(TwipsToPixels(400, dialog), TwipsToPixels(400, dialog));
         dialog->move(owner->frameGeometry().topLeft() + offset);
     }
-}
-
-inline QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-inline std::string ToLatin1(const QString& text) {
-    return text.toLatin1().toStdString();
 }
 
 }  // namespace preset_dialogs

@@ -21,6 +21,7 @@
 #include "mfg_password.h"
 #include "scoped_flag.h"
 #include "link/send_cycle.h"
+#include "ui/latin1.h"
 #include "ui/twips.h"
 
 const QString frmMain::kTitle = QStringLiteral(" VelmKronvex from Velmora");
@@ -51,11 +52,6 @@ public:
     }
 };
 
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToLatin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 // A key's character that the boxes take as printable: code 32 or more, but
 // not the Delete character some platforms give the Delete key.
