@@ -57,6 +57,11 @@ public:
 // not the Delete character some platforms give the Delete key.
 bool Printable(QChar c) { return c.unicode() >= 32 && c.unicode() != 127; }
 
+QRect PrimaryScreenArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
 // The function-key command codes; 0 for any other key or modifier combination.
 int CommandCodeOf(const QKeyEvent* key) {
     const Qt::KeyboardModifiers modifiers =
@@ -183,7 +188,7 @@ void frmMain::BuildControls() {
                         m_textDisplay, m_duration,          m_cancelButton,  m_applyButton, m_exitButton,
                         m_helpButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : {static_cast<QWidget*>(m_statusBar)}) w->setFocusPolicy(Qt::NoFocus);
+    m_statusBar->setFocusPolicy(Qt::NoFocus);
 
     connect(m_groupLetter, &QComboBox::activated, this, &frmMain::GroupLetterChosen);
     connect(m_groupClockNumbers, &QComboBox::editTextChanged, this, &frmMain::ClockNumbersTextChanged);
@@ -233,8 +238,7 @@ void frmMain::PlaceWindow() {
     };
     int64_t left = stored(keys::kMainLeft);
     int64_t top = stored(keys::kMainTop);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect area = PrimaryScreenArea();
     const int64_t screenWidth = PixelsToTwips(area.width(), this);
     const int64_t screenHeight = PixelsToTwips(area.height(), this);
     m_centreAtShow = left < -400 || left > screenWidth - 400 || top < -400 || top > screenHeight - 400;
@@ -247,8 +251,7 @@ void frmMain::PlaceWindow() {
 
 // Centres the window's outer frame on the primary screen.
 void frmMain::Centre() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect area = PrimaryScreenArea();
     const int left = (PixelsToTwips(area.width(), this) - PixelsToTwips(frameGeometry().width(), this)) / 2;
     const int top = (PixelsToTwips(area.height(), this) - PixelsToTwips(frameGeometry().height(), this)) / 2;
     move(TwipsToPixels(left, this), TwipsToPixels(top, this));
