@@ -4,17 +4,17 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include "platform/qt/frmComm.h"
+#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
 #include "presets/frmPresets.h"
-#include "ui/aux/artwork.h"
-#include "ui/aux/frmSplash.h"
-#include "ui/aux/frmWarning.h"
-#include "ui/aux/help_menu.h"
+#include "ui/extra/artwork.h"
+#include "ui/extra/frmSplash.h"
+#include "ui/extra/frmWarning.h"
+#include "ui/extra/help_menu.h"
 #include "ui/main/frmMain.h"
 
 Program::Program(QString argument)

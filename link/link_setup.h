@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/serial_port.h"
+
 // What the command-line argument asks for: the serial port or UDP, and the
 // port number 1..65535.
 struct LinkChoice {
@@ -17,8 +19,7 @@ inline constexpr const char* kSerialLineSettings = "9600,N,8,1";
 inline constexpr const char* kSendingDisabledText = "Sending Disabled due to Error";
 inline constexpr const char* kUsingComText = "Using COM";
 inline constexpr const char* kUsingUdpText = "Using UDP:";
-// Our own description for a port number the serial port cannot hold.
-inline constexpr const char* kInvalidPortNumberText = "Invalid port number";
+// The highest port number the serial port can hold.
 inline constexpr int32_t kHighestSerialPort = 32767;
 
 // Blanks trimmed, upper-cased, "COM1" when empty; nothing when the argument

@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 
+// The description a port gives for a port number it cannot have.
+inline constexpr const char* kInvalidPortNumberText = "Invalid port number";
+
 // A serial port. Each set-up step returns the port layer's own description
 // of a failure, or nothing when it succeeded.
 class SerialPort {

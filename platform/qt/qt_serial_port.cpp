@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include "core/settings.h"
-#include "link/link_setup.h"
 
 QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
     // A device that went away is let go; Write tries to open it again.

@@ -11,7 +11,7 @@
 #include "core/clock_text.h"
 #include "core/modMain.h"
 #include "core/settings.h"
-#include "platform/qt/frmComm.h"
+#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 

@@ -13,7 +13,7 @@
 #include "core/modMain.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
-#include "platform/qt/frmComm.h"
+#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_pointer.h"

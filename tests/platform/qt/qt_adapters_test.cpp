@@ -10,7 +10,7 @@
 #include "fakes.h"
 #include "link/link_setup.h"
 #include "platform/memory_settings_store.h"
-#include "platform/qt/frmComm.h"
+#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_boxes.h"

@@ -7,7 +7,7 @@
 #include <QStyle>
 
 #include "artwork.h"
-#include "aux_look.h"
+#include "extra_look.h"
 #include "maker_info.h"
 #include "ui/twips.h"
 

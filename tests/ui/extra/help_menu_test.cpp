@@ -13,8 +13,8 @@
 
 #include "core/clock_text.h"
 #include "fakes.h"
-#include "ui/aux/help_menu.h"
-#include "ui/aux/summary_text.h"
+#include "ui/extra/help_menu.h"
+#include "ui/extra/summary_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "aux_look.h"
+#include "extra_look.h"
 
 #include <QLabel>
 

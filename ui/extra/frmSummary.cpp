@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "aux_look.h"
+#include "extra_look.h"
 #include "summary_text.h"
 #include "ui/twips.h"
 

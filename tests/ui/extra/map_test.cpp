@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ui/aux/frmMap.h"
+#include "ui/extra/frmMap.h"
 #include "ui/twips.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QStyle>
 
 #include "artwork.h"
-#include "aux_look.h"
+#include "extra_look.h"
 #include "core/settings.h"
 #include "platform/settings_store.h"
 #include "ui/twips.h"

@@ -9,9 +9,9 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/status_panels.h"
-#include "qt_sender_timer.h"
-#include "qt_serial_port.h"
-#include "qt_udp_socket.h"
+#include "platform/qt/qt_sender_timer.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/qt_udp_socket.h"
 
 // The hidden sender window: owns the serial port, the UDP socket, the 333 ms
 // timer and the sender. Destroying it stops the timer and releases the link;

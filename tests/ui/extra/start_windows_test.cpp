@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/memory_settings_store.h"
-#include "ui/aux/frmAbout.h"
-#include "ui/aux/frmSplash.h"
-#include "ui/aux/frmWarning.h"
+#include "ui/extra/frmAbout.h"
+#include "ui/extra/frmSplash.h"
+#include "ui/extra/frmWarning.h"
 #include "ui/twips.h"
 
 namespace {

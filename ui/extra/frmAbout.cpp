@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "artwork.h"
-#include "aux_look.h"
+#include "extra_look.h"
 #include "maker_info.h"
 #include "ui/twips.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/clock_text.h"
 #include "core/zone_tables.h"
-#include "ui/aux/frmSummary.h"
-#include "ui/aux/summary_text.h"
+#include "ui/extra/frmSummary.h"
+#include "ui/extra/summary_text.h"
 #include "ui/twips.h"
 
 Q_DECLARE_METATYPE(GroupTable)
