@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     int qtArgc = std::min(argc, 1);
     QApplication app(qtArgc, argv);
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
-    if (!program.Start()) return 0;
+    if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.
-    CloseOnTermination([&program] { program.Close(); });
+    const TerminationWatch termination([&program] { program.Close(); });
     return QApplication::exec();
 }

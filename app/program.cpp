@@ -19,7 +19,6 @@
 
 Program::Program(QString argument)
     : m_argument(std::move(argument)),
-      m_settings(std::make_unique<QtSettingsStore>()),
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
@@ -34,6 +33,16 @@ Program::~Program() {
 
 bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
+    // Checked before the store opens its file: a named pipe there would block for good.
+    if (const auto fault = QtSettingsStore::PlaceFault()) {
+        const std::string text = *fault + "\rThe settings can be neither read nor stored. Remove or rename it, "
+                                          "then start the program again.";
+        qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->c_str()) << "The program ends.";
+        m_boxes->Show({text, MessageButtons::Ok, MessageIcon::Critical, MessageAnswer::Ok, ""});
+        m_exitCode = 1;
+        return false;
+    }
+    m_settings = std::make_unique<QtSettingsStore>();
     return Main(*this, m_tables, *m_settings, *m_clocks);
 }
 
@@ -63,7 +72,10 @@ void Program::ProcessEvents() {
 
 WarningOutcome Program::ShowWarning() {
     frmWarning warning(*m_settings);
-    return warning.Run();
+    const WarningOutcome outcome = warning.Run();
+    // A failure is logged by the store; the key stays pending for the next flush.
+    static_cast<void>(m_settings->Flush());
+    return outcome;
 }
 
 void Program::CloseSplash() { m_splash.reset(); }
@@ -90,5 +102,7 @@ bool Program::OpenPresets() {
     frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
                        *m_boxes, frmPresets::ProgramPresetsPath(),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
-    return presets.exec() == QDialog::Accepted;
+    const bool chosen = presets.exec() == QDialog::Accepted;
+    static_cast<void>(m_settings->Flush());
+    return chosen;
 }

@@ -24,8 +24,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Runs start-up; false when the operator ended the program in the clock warning.
+    // Runs start-up; false when the program is to end at once: the operator
+    // ended it in the clock warning, or the settings store cannot be opened.
     [[nodiscard]] bool Start();
+    // The exit code after Start gave false.
+    [[nodiscard]] int ExitCode() const { return m_exitCode; }
     // Closes the main window, which ends the program.
     void Close();
 
@@ -42,6 +45,7 @@ private:
     bool OpenPresets();
 
     QString m_argument;
+    int m_exitCode = 0;
     ClockTables m_tables;
     std::unique_ptr<QtSettingsStore> m_settings;
     std::unique_ptr<QtMessageBoxes> m_boxes;

@@ -67,8 +67,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (const auto fault = QtSettingsStore::PlaceFault()) {
+        std::cerr << *fault << " Nothing was changed.\n";
+        return 1;
+    }
     QtSettingsStore store;
     store.Write(keys::kMfgPasswordHash, HashMfgPassword(QString::fromUtf8(password.c_str())).toStdString());
+    if (const auto failure = store.Flush()) {
+        std::cerr << *failure << " The password was not changed.\n";
+        return 1;
+    }
     std::cerr << "The manufacturing-mode password was changed.\n";
     return 0;
 }

@@ -1,17 +1,18 @@
 #include "termination.h"
 
+#include <QSocketNotifier>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 
 namespace {
 
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_signalSockets[2] = {-1, -1};
 
 void OnSignal(int) {
@@ -22,25 +23,41 @@ void OnSignal(int) {
     errno = savedErrno;
 }
 
+void SetHandler(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
-void CloseOnTermination(std::function<void()> action) {
+TerminationWatch::TerminationWatch(std::function<void()> action) : m_action(std::move(action)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalSockets[1], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [action = std::move(action)] {
+    m_notifier = std::make_unique<QSocketNotifier>(g_signalSockets[1], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalSockets[1], &byte, 1);
-        action();
+        m_action();
     });
-    struct sigaction handler {};
-    handler.sa_handler = OnSignal;
-    sigemptyset(&handler.sa_mask);
-    handler.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &handler, nullptr);
+    SetHandler(OnSignal);
+}
+
+TerminationWatch::~TerminationWatch() {
+    if (!m_notifier) return;
+    SetHandler(SIG_DFL);
+    m_notifier.reset();
+    for (int& socket : g_signalSockets) {
+        ::close(socket);
+        socket = -1;
+    }
 }
 
 #else
 
-void CloseOnTermination(std::function<void()>) {}
+TerminationWatch::TerminationWatch(std::function<void()> action) : m_action(std::move(action)) {}
+
+TerminationWatch::~TerminationWatch() = default;
 
 #endif

@@ -1,7 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
-// Runs the action on the program's thread when the process is asked to
-// terminate (SIGTERM, SIGINT, SIGHUP). Does nothing where there are no such signals.
-void CloseOnTermination(std::function<void()> action);
+class QSocketNotifier;
+
+// While it lives, runs the action on the program's thread when the process
+// is asked to terminate (SIGTERM, SIGINT, SIGHUP). Does nothing where there
+// are no such signals.
+class TerminationWatch {
+public:
+    explicit TerminationWatch(std::function<void()> action);
+    // The signals get their default handling back.
+    ~TerminationWatch();
+    TerminationWatch(const TerminationWatch&) = delete;
+    TerminationWatch& operator=(const TerminationWatch&) = delete;
+
+private:
+    std::function<void()> m_action;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};

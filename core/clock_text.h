@@ -22,6 +22,9 @@
 // Seconds, or -1 when malformed.
 [[nodiscard]] int32_t ParseDuration(const std::string& text);
 [[nodiscard]] std::string FormatDuration(int32_t seconds);
+// True when the duration's text reads back as the same duration: hours are
+// read as a number, which stops at 32767.
+[[nodiscard]] bool DurationFitsStore(int32_t seconds);
 
 // Blanks (code 32 only) removed at both ends.
 [[nodiscard]] std::string TrimBlanks(const std::string& text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,8 +9,9 @@
 
 #include "settings_store.h"
 
-// A settings store held in memory. It records every write so that callers
-// can check that a value was written only when it changed.
+// A settings store held in memory. It records every write and flush so that
+// callers can check that a value was written only when it changed, and when
+// it was flushed; failFlush makes every flush fail with that text.
 class MemorySettingsStore : public SettingsStore {
 public:
     std::string Read(const std::string& key, const std::string& defaultValue) override {
@@ -21,9 +23,18 @@ public:
         writes.emplace_back(key, value);
         values[key] = value;
     }
+    std::optional<std::string> Flush() override {
+        ++flushes;
+        if (failFlush) return failFlush;
+        flushedWrites = writes.size();
+        return std::nullopt;
+    }
     [[nodiscard]] bool Has(const std::string& key) const { return values.count(key) != 0; }
 
     std::map<std::string, std::string> values;
     std::vector<std::pair<std::string, std::string>> writes;
     bool failReads = false;
+    int flushes = 0;
+    size_t flushedWrites = 0;  // how many of `writes` a successful flush has stored
+    std::optional<std::string> failFlush;
 };

@@ -1,17 +1,47 @@
 #pragma once
 
-#include <QSettings>
+#include <QLoggingCategory>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/settings_store.h"
 
+class QSettings;
+
+// velmkronvex.settings: writes that did not reach the settings file.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
+
 // The settings store on QSettings: the registry on Windows, elsewhere
-// $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings].
+// $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], readable by its
+// owner only.
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore();
+    // Flushes what is still pending; a failure is logged.
+    ~QtSettingsStore() override;
+    QtSettingsStore(const QtSettingsStore&) = delete;
+    QtSettingsStore& operator=(const QtSettingsStore&) = delete;
+
     std::string Read(const std::string& key, const std::string& defaultValue) override;
     void Write(const std::string& key, const std::string& value) override;
+    // Failures are also logged.
+    std::optional<std::string> Flush() override;
+
+    // The settings file (on Windows, the registry branch), for messages.
+    [[nodiscard]] QString Location() const;
+
+    // Why the store cannot be opened where it lives, checked before anything
+    // opens it: something other than a regular file in the place of the
+    // settings file or its lock file (a named pipe would block the opening
+    // for good).
+    [[nodiscard]] static std::optional<std::string> PlaceFault();
 
 private:
-    QSettings m_settings;
+    void Reopen();
+    void KeepToOwner() const;
+
+    std::unique_ptr<QSettings> m_settings;
+    bool m_pending = false;
 };

@@ -258,6 +258,29 @@ TEST(FormatDuration, HoursMinutesSeconds) {
     }
 }
 
+// Hours are read back as a number that stops at 32767: a longer duration
+// would come back from the store as another one.
+TEST(DurationFitsStore, OnlyDurationsThatReadBackAsThemselves) {
+    struct Case {
+        int32_t seconds;
+        bool fits;
+    };
+    const Case kCases[] = {
+        {0, true},           {1, true},
+        {360000, true},      {117964799, true},  // 32767:59:59
+        {117964800, false},  // 32768:00:00 would read back as 3276:00:00
+        {119959987, false},  // what "32767:32767:32767" means
+        {2147483647, false}, {-1, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(DurationFitsStore(c.seconds), c.fits);
+        if (c.seconds >= 0) {
+            EXPECT_EQ(ParseDuration(FormatDuration(c.seconds)) == c.seconds, c.fits);
+        }
+    }
+}
+
 TEST(TrimBlanks, OnlySpacesAtBothEnds) {
     struct Case {
         std::string text;

@@ -50,7 +50,7 @@ void frmMain::Apply() {
         return;
     }
     const int32_t duration = ParseDuration(BoxText(m_duration));
-    if (duration < 0) {
+    if (duration < 0 || !DurationFitsStore(duration)) {
         Message(kDurationError);
         m_duration->setFocus();
         return;
@@ -101,6 +101,11 @@ void frmMain::Apply() {
     SaveGroup(m_settings, m_tables.Groups, applied);
     SaveWindowSettings();
     SendGroupNow(m_tables, applied, m_pump, m_pointer);
+    // Every key of this Apply reaches the store in one write.
+    if (const auto failure = m_settings.Flush()) {
+        m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
+                      MessageAnswer::Ok, ""});
+    }
     // The group was just shown as applied: leaving a box here validates nothing.
     const ScopedFlag noValidation(m_validating);
     m_groupLetter->setFocus();

@@ -419,7 +419,7 @@ void frmMain::ValidateTextDisplay() {
 
 bool frmMain::ValidateDuration() {
     const int32_t seconds = ParseDuration(BoxText(m_duration));
-    if (seconds < 0) {
+    if (seconds < 0 || !DurationFitsStore(seconds)) {
         Message(kDurationError);
         return false;
     }
@@ -443,6 +443,8 @@ void frmMain::GroupLetterChosen(int index) {
     }
     ShowGroup(static_cast<int16_t>(index));
     m_settings.Write(keys::kGroup, LetterOfGroup(static_cast<int16_t>(index)));
+    // A failure is logged by the store, and the letter stays pending for the next flush.
+    static_cast<void>(m_settings.Flush());
 }
 
 void frmMain::ClockNumbersTextChanged() {

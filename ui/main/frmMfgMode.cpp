@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "scoped_flag.h"
 #include "ui/twips.h"
 
 frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
@@ -58,10 +59,26 @@ void frmMfgMode::showEvent(QShowEvent* event) {
 }
 
 void frmMfgMode::OKButtonClick() {
-    if (m_check(m_password->text())) {
+    // The check processes events while it runs: nothing in the dialog answers meanwhile.
+    if (m_checking) return;
+    bool matches = false;
+    {
+        const ScopedFlag checking(m_checking);
+        setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        matches = m_check(m_password->text());
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    }
+    if (matches) {
         accept();
         return;
     }
     m_boxes.Show({"Incorrect Password", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok, ""});
     m_password->setFocus();
+}
+
+void frmMfgMode::reject() {
+    // Esc and the close box wait, like OK, until a check is over.
+    if (!m_checking) QDialog::reject();
 }

@@ -16,6 +16,8 @@ public:
     using PasswordCheck = std::function<bool(const QString&)>;
     frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes);
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -27,4 +29,5 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    bool m_checking = false;
 };

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QEventLoop>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
+#include <memory>
 
 #include "core/settings.h"
 
@@ -12,10 +15,11 @@ namespace {
 
 // The hash of the factory password.
 constexpr const char* kFactoryPasswordHash =
-    "pbkdf2-sha256$60000$WhyeB7PST2qhjAPn2VtvIQ==$neYRsOcl0g5K5gF5DaNHip4IKPdQpWNtWJk9UbGQ9RA=";
-constexpr int kIterations = 60000;
+    "pbkdf2-sha256$600000$NUtlZu2kn+ADM3IE/TOy5A==$G/dyRbJvFO/85hiEEbWXxthKWZaUIlSCbTSsm4Y2i/0=";
 constexpr int kKeyLength = 32;
 constexpr const char* kScheme = "pbkdf2-sha256";
+// A damaged setting unlocks nothing, and never makes the check run for minutes.
+constexpr int kMaxIterations = 10'000'000;
 
 QByteArray DeriveKey(const QString& password, const QByteArray& salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
@@ -31,18 +35,38 @@ bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b) {
 
 }  // namespace
 
-bool CheckMfgPassword(SettingsStore& store, const QString& password) {
-    const QString stored = QString::fromLatin1(store.Read(keys::kMfgPasswordHash, kFactoryPasswordHash));
+MfgPasswordVerdict VerifyMfgPassword(const QString& stored, const QString& password) {
     const QStringList parts = stored.split('$');
-    if (parts.size() != 4 || parts[0] != kScheme) return false;
+    if (parts.size() != 4 || parts[0] != QLatin1String(kScheme)) return {};
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    // A damaged setting unlocks nothing, and never makes the check run for minutes.
-    if (!ok || iterations < 1 || iterations > 10'000'000) return false;
+    if (!ok || iterations < 1 || iterations > kMaxIterations) return {};
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.size() != kKeyLength) return false;
-    return ConstantTimeEqual(DeriveKey(password, salt, iterations), expected);
+    if (salt.isEmpty() || expected.size() != kKeyLength) return {};
+    MfgPasswordVerdict verdict;
+    verdict.Matches = ConstantTimeEqual(DeriveKey(password, salt, iterations), expected);
+    if (verdict.Matches && iterations < kMfgPasswordIterations) verdict.Rehashed = HashMfgPassword(password);
+    return verdict;
+}
+
+bool CheckMfgPassword(SettingsStore& store, const QString& password) {
+    const QString stored = QString::fromLatin1(store.Read(keys::kMfgPasswordHash, kFactoryPasswordHash));
+    MfgPasswordVerdict verdict;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&verdict, stored, password] { verdict = VerifyMfgPassword(stored, password); }));
+    QEventLoop waiting;
+    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    worker->start();
+    waiting.exec();
+    // The wait also ends early when the program quits; the verdict is needed all the same.
+    worker->wait();
+    if (!verdict.Rehashed.isEmpty()) {
+        store.Write(keys::kMfgPasswordHash, verdict.Rehashed.toStdString());
+        // A failure is logged by the store; the old hash keeps working.
+        static_cast<void>(store.Flush());
+    }
+    return verdict.Matches;
 }
 
 QString HashMfgPassword(const QString& password) {
@@ -50,6 +74,7 @@ QString HashMfgPassword(const QString& password) {
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     return QStringLiteral("%1$%2$%3$%4")
         .arg(QLatin1String(kScheme))
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(DeriveKey(password, salt, kIterations).toBase64()));
+        .arg(kMfgPasswordIterations)
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(DeriveKey(password, salt, kMfgPasswordIterations).toBase64()));
 }
