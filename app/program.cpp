@@ -34,10 +34,11 @@ Program::~Program() {
 bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
     // Checked before the store opens its file: a named pipe there would block for good.
-    if (const auto fault = QtSettingsStore::PlaceFault()) {
-        const std::string text = *fault + "\rThe settings can be neither read nor stored. Remove or rename it, "
-                                          "then start the program again.";
-        qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->c_str()) << "The program ends.";
+    if (const auto fault = QtSettingsStore::FindPlaceFault()) {
+        qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->Sentence().c_str()) << "The program ends.";
+        const std::string text = "The " + fault->What + "\r" + fault->Path +
+                                 "\ris not a regular file: the settings can be neither read nor stored.\r"
+                                 "Remove or rename it, then start the program again.";
         m_boxes->Show({text, MessageButtons::Ok, MessageIcon::Critical, MessageAnswer::Ok, ""});
         m_exitCode = 1;
         return false;

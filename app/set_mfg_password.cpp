@@ -67,14 +67,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (const auto fault = QtSettingsStore::PlaceFault()) {
-        std::cerr << *fault << " Nothing was changed.\n";
+    if (const auto fault = QtSettingsStore::FindPlaceFault()) {
+        std::cerr << fault->Sentence() << " Nothing was changed.\n";
         return 1;
     }
     QtSettingsStore store;
     store.Write(keys::kMfgPasswordHash, HashMfgPassword(QString::fromUtf8(password.c_str())).toStdString());
-    if (const auto failure = store.Flush()) {
-        std::cerr << *failure << " The password was not changed.\n";
+    if (store.Flush().has_value()) {
+        std::cerr << "The password was not changed.\n";
         return 1;
     }
     std::cerr << "The manufacturing-mode password was changed.\n";

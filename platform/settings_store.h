@@ -14,7 +14,8 @@ public:
     [[nodiscard]] virtual std::string Read(const std::string& key, const std::string& defaultValue) = 0;
     virtual void Write(const std::string& key, const std::string& value) = 0;
     // Stores every write made since the last flush that succeeded. On failure,
-    // a sentence naming the store and what went wrong; the writes stay pending
-    // and are tried again by the next flush.
+    // a text for the operator naming the store and what went wrong (lines
+    // broken by a carriage return); the writes stay pending and are tried
+    // again by the next flush.
     [[nodiscard]] virtual std::optional<std::string> Flush() = 0;
 };

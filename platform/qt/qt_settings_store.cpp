@@ -71,14 +71,14 @@ std::optional<std::string> QtSettingsStore::Flush() {
         return std::nullopt;
     }
     Reopen();
-    const std::string failure = "The settings file " + Text(Location()) + " could not be written.";
-    qCWarning(lcSettings).noquote() << QString::fromLatin1(failure.c_str()) << "The changes were not stored.";
-    return failure;
+    qCWarning(lcSettings).noquote() << "The settings file" << Location()
+                                    << "could not be written. The changes were not stored.";
+    return "The settings file\r" + Text(QDir::toNativeSeparators(Location())) + "\rcould not be written.";
 }
 
 QString QtSettingsStore::Location() const { return m_settings->fileName(); }
 
-std::optional<std::string> QtSettingsStore::PlaceFault() {
+std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
 #ifdef Q_OS_WIN
     return std::nullopt;
 #else
@@ -89,10 +89,7 @@ std::optional<std::string> QtSettingsStore::PlaceFault() {
                                                       {file + QStringLiteral(".lock"), "settings lock file"}};
     for (const auto& [path, what] : places) {
         const QFileInfo info(path);
-        if (info.exists() && !info.isFile()) {
-            return std::string("The ") + what + " " + Text(QDir::toNativeSeparators(path)) +
-                   " is not a regular file.";
-        }
+        if (info.exists() && !info.isFile()) return PlaceFault{what, Text(QDir::toNativeSeparators(path))};
     }
     return std::nullopt;
 #endif

@@ -32,11 +32,15 @@ public:
     // The settings file (on Windows, the registry branch), for messages.
     [[nodiscard]] QString Location() const;
 
-    // Why the store cannot be opened where it lives, checked before anything
-    // opens it: something other than a regular file in the place of the
-    // settings file or its lock file (a named pipe would block the opening
-    // for good).
-    [[nodiscard]] static std::optional<std::string> PlaceFault();
+    // Something other than a regular file in the place of the settings file
+    // or its lock file, found before anything opens it (a named pipe would
+    // block the opening for good).
+    struct PlaceFault {
+        std::string What;  // "settings file" or "settings lock file"
+        std::string Path;
+        [[nodiscard]] std::string Sentence() const { return "The " + What + " " + Path + " is not a regular file."; }
+    };
+    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
 
 private:
     void Reopen();

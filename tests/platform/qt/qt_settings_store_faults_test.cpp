@@ -61,8 +61,11 @@ private:
         QVERIFY(QFile::remove(m_configHome));
         QVERIFY(QDir().mkpath(m_configHome));
     }
-    QString FailureText() const {
-        return "The settings file " + StorePath() + " could not be written.";
+    QString LogLine() const {
+        return "The settings file " + StorePath() + " could not be written. The changes were not stored.";
+    }
+    std::optional<std::string> FailureText() const {
+        return ("The settings file\r" + StorePath() + "\rcould not be written.").toStdString();
     }
     QString m_configHome;
 };
@@ -121,13 +124,13 @@ void QtSettingsStoreFaultsTest::failedFlushIsReportedAndTriedAgain() {
     QtSettingsStore store;
     store.Write("Group-C", "5\t0\t0\tFIRST\t0");
     BreakFolder();
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(FailureText() + " The changes were not stored."));
-    QCOMPARE(store.Flush(), std::optional<std::string>(FailureText().toStdString()));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
+    QCOMPARE(store.Flush(), FailureText());
     // What was written stays readable and pending; a second failure is told as well.
     QCOMPARE(store.Read("Group-C", ""), std::string("5\t0\t0\tFIRST\t0"));
     store.Write("Group", "C");
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(FailureText() + " The changes were not stored."));
-    QCOMPARE(store.Flush(), std::optional<std::string>(FailureText().toStdString()));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
+    QCOMPARE(store.Flush(), FailureText());
 
     MendFolder();
     QCOMPARE(store.Flush(), std::nullopt);
@@ -146,8 +149,8 @@ void QtSettingsStoreFaultsTest::malformedFileHidesNoWriteFault() {
     QCOMPARE(store.Flush(), std::nullopt);
     store.Write("MainLeft", "200");
     BreakFolder();
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(FailureText() + " The changes were not stored."));
-    QCOMPARE(store.Flush(), std::optional<std::string>(FailureText().toStdString()));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
+    QCOMPARE(store.Flush(), FailureText());
     MendFolder();
     QCOMPARE(store.Flush(), std::nullopt);
     QVERIFY(Contents(StorePath()).contains("MainLeft=200\n"));
@@ -157,7 +160,7 @@ void QtSettingsStoreFaultsTest::failureAtShutdownIsLogged() {
     auto store = std::make_unique<QtSettingsStore>();
     store->Write("ClockNumberHistory", "1-2");
     BreakFolder();
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(FailureText() + " The changes were not stored."));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
     store.reset();
 }
 
@@ -188,11 +191,13 @@ void QtSettingsStoreFaultsTest::placeThatIsNotARegularFile() {
     } else if (kind == "device") {
         QVERIFY(QFile::link("/dev/null", path));
     }
-    const auto found = QtSettingsStore::PlaceFault();
+    const auto found = QtSettingsStore::FindPlaceFault();
     if (fault.isEmpty()) {
-        QCOMPARE(found, std::nullopt);
+        QVERIFY(!found);
     } else {
-        QCOMPARE(found, std::optional<std::string>(("The " + fault.arg(path) + " is not a regular file.").toStdString()));
+        QVERIFY(found);
+        QCOMPARE(found->Path, path.toStdString());
+        QCOMPARE(found->Sentence(), ("The " + fault.arg(path) + " is not a regular file.").toStdString());
     }
 }
 

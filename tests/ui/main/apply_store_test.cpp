@@ -9,7 +9,7 @@
 namespace {
 
 const std::string kDurationMessage = "INPUT ERROR IN DURATION\rEnter as HH:MM:SS";
-const std::string kStoreFailure = "The settings file /home/op/.config/VelmKronvex-M.conf could not be written.";
+const std::string kStoreFailure = "The settings file\r/home/op/.config/VelmKronvex-M.conf\rcould not be written.";
 
 std::string ClocksOf(const GroupRecord& group) { return FormatClockList(group.Clocks); }
 
