@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/layers.h"
+static_assert(VK_LAYER >= VK_LAYER_PRESETS, "presets/ sits above the code that includes it");
+
 // The texts of the presets file and the presets dialogs, Latin-1, "\r" as line break.
 
 inline constexpr const char* kPresetsFileName = "VelmKronvex-Presets.txt";
