@@ -34,7 +34,7 @@ Program::~Program() {
 
 bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
-    return Main(*this, m_tables, *m_settings, *m_clocks);
+    return modMain::Main(*this, m_tables, *m_settings, *m_clocks);
 }
 
 void Program::Close() {
