@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 
 #include "app/frmComm.h"
@@ -10,8 +11,10 @@
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/system/system_clock_health.h"
 #include "presets/frmPresets.h"
 #include "ui/extra/artwork.h"
+#include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmSplash.h"
 #include "ui/extra/frmWarning.h"
 #include "ui/extra/help_menu.h"
@@ -23,10 +26,12 @@ Program::Program(QString argument)
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
-      m_pointer(std::make_unique<QtPointer>()) {}
+      m_pointer(std::make_unique<QtPointer>()),
+      m_clockHealth(std::make_unique<SystemClockHealth>()) {}
 
 Program::~Program() {
-    // The sender writes into the main window's status bar: it goes first.
+    // The sender and the clock watch write into the main window's status bar: they go first.
+    m_clockHealthWatch.reset();
     m_comm.reset();
     m_helpMenu.reset();
     m_main.reset();
@@ -54,6 +59,8 @@ void Program::LoadMainHidden() {
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
+    m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
+        *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
 }
 
 void Program::ProcessEvents() {
@@ -62,7 +69,7 @@ void Program::ProcessEvents() {
 }
 
 WarningOutcome Program::ShowWarning() {
-    frmWarning warning(*m_settings);
+    frmWarning warning(*m_settings, nullptr, m_clockHealth->ReadClockHealth());
     return warning.Run();
 }
 
