@@ -5,6 +5,7 @@
 #include "core/daylight_rules.h"
 #include "core/zone_tables.h"
 #include "main_window_rig.h"
+#include "ui/extra/summary_text.h"
 #include "ui/main/group_preview.h"
 
 namespace {
@@ -88,6 +89,9 @@ void GroupPreviewTest::NamedEntriesSendingCodeZeroSayTheClocksWillNotChange() {
     const std::vector<uint8_t>& packet = rig.udp.datagrams.back();
     QCOMPARE(int(packet[10]), 27);
     QCOMPARE(int(packet[11]), 0);
+    // The summary names the entry as chosen.
+    const QString summary = QString::fromLatin1(BuildSummaryText(rig.tables.Groups));
+    QVERIFY(summary.contains(QString::fromLatin1(DaylightLabel(5))));
 }
 
 void GroupPreviewTest::ClocksOffSaysSo() {
