@@ -91,12 +91,12 @@ private slots:
                                theirs.offsetFromUtc() == reading->offsetMinutes * 60 &&
                                zone.isDaylightTime(theirs) == reading->daylight;
             if (!agree) {
-                QFAIL(qPrintable(
-                    Describe(law, shown.Year) +
-                    QStringLiteral(": at %1 UTC the zone shows %2, the clocks %3")
-                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate))
-                        .arg(theirs.toString(Qt::ISODate))
-                        .arg(QDateTime::fromSecsSinceEpoch(reading->local, Qt::UTC).toString(Qt::ISODate))));
+                QFAIL(qPrintable(Describe(law, shown.Year) +
+                                 QStringLiteral(": at %1 UTC the zone shows %2, the clocks %3")
+                                     .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate))
+                                     .arg(theirs.toString(Qt::ISODate))
+                                     .arg(QDateTime::fromSecsSinceEpoch(reading->local, Qt::UTC)
+                                              .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))));
             }
         }
     }
