@@ -15,9 +15,6 @@ constexpr int64_t kWeek = 7 * kDay;
 constexpr size_t kPreviewChangeCount = 2;
 constexpr const char* kArrow = "\xE2\x86\x92";  // a rightwards arrow in UTF-8
 
-// Named entries that send code 0: everything before the first entry whose code is its position.
-constexpr int kFirstEntryWithOwnCode = 10;
-
 constexpr std::array<const char*, 7> kDayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -55,13 +52,15 @@ std::string DayText(const DateTime& t) {
 }
 
 std::string ChangeText(const ClockChange& change) {
-    const DateTime before = CivilFromSeconds(change.LocalBefore());
+    DateTime before = CivilFromSeconds(change.LocalBefore());
+    std::string at = HourMinute(before);
+    if (before.Hour == 0 && before.Minute == 0) {
+        // At midnight: 24:00 of the day that ends, as the labels write it.
+        before = CivilFromSeconds(change.LocalBefore() - 1);
+        at = "24:00";
+    }
     const DateTime after = CivilFromSeconds(change.LocalAfter());
-    return DateText(before) + " " + HourMinute(before) + " " + std::string(kArrow) + " " + HourMinute(after);
-}
-
-bool SameChanges(const std::vector<ClockChange>& a, const std::vector<ClockChange>& b) {
-    return a == b;
+    return DateText(before) + " " + at + " " + std::string(kArrow) + " " + HourMinute(after);
 }
 
 // How the group's starts (or ends) differ from the reference's; empty when they agree.
@@ -142,7 +141,9 @@ GroupPreview PreviewGroup(int zonePosition, int daylightPosition, int64_t utcNow
     GroupPreview preview;
     const uint8_t zone = ZoneCode(zonePosition);
     const uint8_t daylight = DaylightCode(daylightPosition);
-    preview.sendsCodeZero = daylightPosition > 0 && daylightPosition < kFirstEntryWithOwnCode;
+    // An entry other than "none" that sends the code of "none".
+    preview.sendsCodeZero =
+        daylightPosition > 0 && daylightPosition < kDaylightCount && daylight == DaylightCode(0);
     const DaylightRule* rule = DaylightRuleOf(daylight);
     preview.kind = rule ? rule->kind : DaylightRule::Kind::None;
     const std::optional<ClockReading> now = ClockTime(zone, daylight, utcNow);
@@ -161,7 +162,7 @@ GroupPreview PreviewGroup(int zonePosition, int daylightPosition, int64_t utcNow
             preview.nextChanges.push_back(*more);
     }
     if (reference && ZoneStandardOffsetMinutes(zone) == reference->standardOffsetMinutes &&
-        !SameChanges(year, reference->changes)) {
+        year != reference->changes) {
         preview.note = Note(year, *reference);
     }
     return preview;

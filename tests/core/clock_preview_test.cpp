@@ -12,9 +12,9 @@ int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0) {
 }
 
 // Zone and daylight positions of the tables.
-constexpr int kClockOff = 0, kUtcMinus5 = 8, kUtcPlus8 = 22, kUtcPlus9 = 23, kUtcPlus10 = 24;
+constexpr int kClockOff = 0, kUtcMinus5 = 8, kUtcPlus2 = 16, kUtcPlus8 = 22, kUtcPlus9 = 23, kUtcPlus10 = 24;
 constexpr int kNone = 0, kNamedLastSundays = 5, kForcedHour = 9, kForcedHalfHour = 10, kUs1987 = 12,
-              kUs2007 = 30, kAustralia1stSunday = 31, kAustraliaLastSeptember = 32;
+              kUs2007 = 30, kAustralia1stSunday = 31, kAustraliaLastSeptember = 32, kLastWednesdays = 27;
 
 const int64_t kNow = Utc(2026, 12, 13, 9, 27);
 
@@ -116,6 +116,12 @@ TEST(ClockPreview, LinesForTheOperator) {
          kNone,
          &kSydney,
          {"Clocks show 17:27 on Sun 13 Dec 2026 (UTC+8, standard time)", "No daylight-saving changes", ""}},
+        {"changes at 24:00 read as the labels write them",
+         kUtcPlus2,
+         kLastWednesdays,
+         nullptr,
+         {"Clocks show 11:27 on Sun 13 Dec 2026 (UTC+2, standard time)",
+          "Next: 28 Apr 2027 24:00 \u2192 01:00, 27 Oct 2027 24:00 \u2192 23:00", ""}},
         {"clocks off are not compared",
          kClockOff,
          kNone,
