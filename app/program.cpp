@@ -8,6 +8,8 @@
 #include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_places.h"
+#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
@@ -27,7 +29,8 @@ Program::Program(QString argument)
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
       m_pointer(std::make_unique<QtPointer>()),
-      m_clockHealth(std::make_unique<SystemClockHealth>()) {}
+      m_clockHealth(std::make_unique<SystemClockHealth>()),
+      m_files(std::make_unique<QtFileSystem>()) {}
 
 Program::~Program() {
     // The sender and the clock watch write into the main window's status bar: they go first.
@@ -55,7 +58,8 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu =
+        std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
@@ -73,7 +77,9 @@ WarningOutcome Program::ShowWarning() {
     return warning.Run();
 }
 
-void Program::CloseSplash() { m_splash.reset(); }
+void Program::CloseSplash() {
+    m_splash.reset();
+}
 
 void Program::ShowMain() {
     m_main->show();
@@ -94,8 +100,8 @@ void Program::CloseOtherWindows() {
 }
 
 bool Program::OpenPresets() {
-    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
-                       *m_boxes, frmPresets::ProgramPresetsPath(),
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
+                       *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     return presets.exec() == QDialog::Accepted;
 }
