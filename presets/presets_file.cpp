@@ -27,11 +27,16 @@ public:
     std::optional<std::string> TextField() {
         if (!BeginField()) return std::nullopt;
         if (m_pos < m_content.size() && m_content[m_pos] == '"') {
-            // A quote left open at a line end would swallow the records that follow.
-            size_t close = m_pos + 1;
-            while (close < m_content.size() && m_content[close] != '"' && !IsLineEnd(m_content[close]))
-                ++close;
-            if (close == m_content.size() || m_content[close] != '"') return std::nullopt;
+            const size_t close = m_content.find('"', m_pos + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            // A quoted field may hold line ends, but a quote left open would then
+            // swallow the records that follow: a field that runs over a line end
+            // must close with its quote right before a comma or a line end.
+            const std::string_view inside = m_content.substr(m_pos + 1, close - m_pos - 1);
+            const size_t after = close + 1;
+            if (inside.find_first_of("\r\n") != std::string_view::npos && after < m_content.size() &&
+                m_content[after] != ',' && !IsLineEnd(m_content[after]))
+                return std::nullopt;
             std::string value(m_content.substr(m_pos + 1, close - m_pos - 1));
             m_pos = close + 1;
             RawField();  // whatever follows the closing quote is skipped
@@ -111,7 +116,9 @@ std::optional<RawPresetRecord> ReadRecord(FieldReader& reader) {
 std::vector<RawPresetRecord> ReadPresetRecords(std::string_view content) {
     std::vector<RawPresetRecord> records;
     const std::string_view stream = content;
-    size_t start = 0;
+    // A byte-order mark that an editor put at the start is no part of the first name.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    size_t start = stream.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     for (;;) {
         // Blank lines and blanks between records are skipped: a record never
         // begins with an empty line.
