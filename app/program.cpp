@@ -58,8 +58,7 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu =
-        std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });

@@ -670,6 +670,37 @@ private slots:
         QCOMPARE(m_messages.shown.size(), size_t{4});
     }
 
+    // An installed program in a read-only folder: the presets live in the
+    // user's data folder, made at the first opening from the shipped file.
+    void ReadOnlyInstallKeepsThePresetsInTheUsersFolder() {
+        const QDir root(m_dir->path());
+        QVERIFY(root.mkpath("usr/bin") && root.mkpath("usr/share/velmkronvex"));
+        {
+            QFile shipped(root.filePath("usr/share/velmkronvex/VelmKronvex-Presets.txt"));
+            QVERIFY(shipped.open(QIODevice::WriteOnly));
+            shipped.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
+        }
+        const FilePlaces places{root.filePath("usr/bin").toStdString(), {"/nonexistent"},
+                                root.filePath("home/.local/share").toStdString()};
+        const QString userFile = root.filePath("home/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt");
+        for (const char* added : {"Hall", "Desk"}) {
+            frmPresets dialog(m_owner.get(), m_zone, m_daylight, m_text, m_settings, m_messages, m_files,
+                              LocatePresets(places, m_files), {});
+            dialog.show();
+            QVERIFY(Items(Find<QComboBox>(&dialog, "PresetName")).contains(QStringLiteral("Lobby")));
+            ClickWithEditDialogs(Find<QPushButton>(&dialog, "NewButton"), {[&](frmEditPreset* edit) {
+                                     QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), added);
+                                     ClickOk(edit);
+                                 }});
+        }
+        QVERIFY(m_messages.shown.empty());
+        QFile saved(userFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(),
+                 QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",8,30,\"WELCOME\"\r\n\"Desk\",8,30,\"WELCOME\"\r\n"));
+        QVERIFY(!QFile::exists(root.filePath("usr/bin/VelmKronvex-Presets.txt")));
+    }
+
     void FolderOrPipeInTheFilesPlaceIsShownEmptyAndNeverWritten_data() {
         QTest::addColumn<bool>("pipe");
         QTest::newRow("folder") << false;
