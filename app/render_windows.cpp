@@ -16,9 +16,9 @@
 #include "core/group_table.h"
 #include "platform/memory_settings_store.h"
 #include "platform/message_box.h"
-#include "ui/extra/frmAbout.h"
 #include "platform/qt/qt_file_places.h"
 #include "platform/qt/qt_file_system.h"
+#include "ui/extra/frmAbout.h"
 #include "ui/extra/frmHelp.h"
 #include "ui/extra/frmMap.h"
 #include "ui/extra/frmSplash.h"
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         window.SetPanelText(3, "Sun, Dec 13, 2026");
         window.SetPanelText(4, "14:05:09");
         ok &= Render(window, out, QStringLiteral("main"));
-        frmMfgMode password(nullptr, [](const QString&) { return false; }, boxes);
+        frmMfgMode password(
+            nullptr, [](const QString&) { return false; }, boxes);
         ok &= Render(password, out, QStringLiteral("mfg_mode"));
     }
     frmSplash splash;
@@ -157,13 +158,16 @@ int main(int argc, char** argv) {
     ok &= Render(map, out, QStringLiteral("map"));
     QTemporaryDir emptyDirectory;
     // As an installed program would look for it.
-    frmMap noMap(FilePlaces{emptyDirectory.path().toStdString(), {"/usr/local/share", "/usr/share"},
-                            QDir(emptyDirectory.path()).filePath(QStringLiteral(".local/share")).toStdString()});
+    frmMap noMap(
+        FilePlaces{emptyDirectory.path().toStdString(),
+                   {"/usr/local/share", "/usr/share"},
+                   QDir(emptyDirectory.path()).filePath(QStringLiteral(".local/share")).toStdString()});
     ok &= Render(noMap, out, QStringLiteral("map_missing"));
 
     // The help document is found as the program finds it.
     QtFileSystem files;
-    frmHelp help(QString::fromStdString(FirstExisting(ShippedFilePlaces(ProgramFilePlaces(), kHelpFileName), files)));
+    frmHelp help(
+        QString::fromStdString(FirstExisting(ShippedFilePlaces(ProgramFilePlaces(), kHelpFileName), files)));
     ok &= Render(help, out, QStringLiteral("help"));
 
     QWidget owner;

@@ -26,8 +26,8 @@ TEST(FilePlacesTest, JoinsAndSplitsPaths) {
 TEST(FilePlacesTest, ShippedFilesComeFromThePrefixThenTheDataFoldersThenBesideTheProgram) {
     EXPECT_EQ(ShippedFilePlaces(kInstalled, "velmkronvex.html"),
               (Paths{"/opt/vk/bin/../share/velmkronvex/velmkronvex.html",
-                     "/usr/local/share/velmkronvex/velmkronvex.html", "/usr/share/velmkronvex/velmkronvex.html",
-                     "/opt/vk/bin/velmkronvex.html"}));
+                     "/usr/local/share/velmkronvex/velmkronvex.html",
+                     "/usr/share/velmkronvex/velmkronvex.html", "/opt/vk/bin/velmkronvex.html"}));
 }
 
 TEST(FilePlacesTest, SiteFilesComeFromBesideTheProgramThenPerMachineThenPerUser) {
@@ -61,7 +61,11 @@ struct PresetsCase {
 const std::string kUserFile = "/home/op/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt";
 
 const PresetsCase kPresetsCases[] = {
-    {"nothing anywhere: the user's folder, made on the first save", {}, {}, kInstalled, {kUserFile, {}, true}},
+    {"nothing anywhere: the user's folder, made on the first save",
+     {},
+     {},
+     kInstalled,
+     {kUserFile, {}, true}},
     {"a file beside the program is used as it is",
      {"/opt/vk/bin/VelmKronvex-Presets.txt", "/usr/share/velmkronvex/VelmKronvex-Presets.txt"},
      {},
@@ -73,7 +77,8 @@ const PresetsCase kPresetsCases[] = {
      kInstalled,
      {"/opt/vk/bin/VelmKronvex-Presets.txt", {}, false}},
     {"a shipped file under the prefix seeds the user's file",
-     {"/opt/vk/bin/../share/velmkronvex/VelmKronvex-Presets.txt", "/usr/share/velmkronvex/VelmKronvex-Presets.txt"},
+     {"/opt/vk/bin/../share/velmkronvex/VelmKronvex-Presets.txt",
+      "/usr/share/velmkronvex/VelmKronvex-Presets.txt"},
      {},
      kInstalled,
      {kUserFile, "/opt/vk/bin/../share/velmkronvex/VelmKronvex-Presets.txt", true}},

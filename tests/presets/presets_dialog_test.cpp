@@ -680,7 +680,8 @@ private slots:
             QVERIFY(shipped.open(QIODevice::WriteOnly));
             shipped.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
         }
-        const FilePlaces places{root.filePath("usr/bin").toStdString(), {"/nonexistent"},
+        const FilePlaces places{root.filePath("usr/bin").toStdString(),
+                                {"/nonexistent"},
                                 root.filePath("home/.local/share").toStdString()};
         const QString userFile = root.filePath("home/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt");
         for (const char* added : {"Hall", "Desk"}) {
@@ -696,8 +697,10 @@ private slots:
         QVERIFY(m_messages.shown.empty());
         QFile saved(userFile);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(),
-                 QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",8,30,\"WELCOME\"\r\n\"Desk\",8,30,\"WELCOME\"\r\n"));
+        QCOMPARE(
+            saved.readAll(),
+            QByteArray(
+                "\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",8,30,\"WELCOME\"\r\n\"Desk\",8,30,\"WELCOME\"\r\n"));
         QVERIFY(!QFile::exists(root.filePath("usr/bin/VelmKronvex-Presets.txt")));
     }
 

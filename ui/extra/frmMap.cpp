@@ -47,9 +47,11 @@ frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::
     const QImage picture = reader.read();
     if (picture.isNull()) {
         const bool found = QFileInfo::exists(path);
-        QString text = QStringLiteral("The map of clock locations cannot be shown.\n\n"
-                                      "The picture file %1:\n%2")
-                           .arg(found ? QStringLiteral("could not be read") : QStringLiteral("was not found"), path);
+        QString text =
+            QStringLiteral(
+                "The map of clock locations cannot be shown.\n\n"
+                "The picture file %1:\n%2")
+                .arg(found ? QStringLiteral("could not be read") : QStringLiteral("was not found"), path);
         if (!found) text += QStringLiteral("\n\n") + WhereToPut(places);
         m_image->setText(text);
         m_image->setTextFormat(Qt::PlainText);

@@ -42,8 +42,7 @@ std::string Quoted(const QString& path) {
 
 }  // namespace
 
-HelpMenu::HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages,
-                   FilePlaces places)
+HelpMenu::HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages, FilePlaces places)
     : m_mainWindow(mainWindow), m_tables(tables), m_messages(messages), m_places(std::move(places)) {
     m_menu = new QMenu(QStringLiteral("Help Popup"), mainWindow);
     m_menu->setObjectName(QStringLiteral("mnuHelp"));

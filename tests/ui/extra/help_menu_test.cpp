@@ -330,7 +330,8 @@ void HelpMenuTest::HelpTopicsWithoutDocument() {
     Choose(*m_menu, "mnuHelpFinder");
     // The message names the first place looked at: the data folder beside the program's folder.
     const std::string path =
-        QDir::toNativeSeparators(QDir::cleanPath(m_programDir->path() + "/../share/velmkronvex/velmkronvex.html"))
+        QDir::toNativeSeparators(
+            QDir::cleanPath(m_programDir->path() + "/../share/velmkronvex/velmkronvex.html"))
             .toStdString();
     QCOMPARE(m_messages.shown.size(), size_t{1});
     QCOMPARE(

@@ -115,8 +115,10 @@ void MapTest::UnreadablePictureIsExplained() {
 void MapTest::PictureBesideTheProgramComesFirst() {
     QTemporaryDir root;
     const QDir dir(root.path());
-    for (const char* folder : {"bin", "machine/velmkronvex", "user/VelmKronvex-M"}) QVERIFY(dir.mkpath(folder));
-    const FilePlaces places{dir.filePath("bin").toStdString(), {dir.filePath("machine").toStdString()},
+    for (const char* folder : {"bin", "machine/velmkronvex", "user/VelmKronvex-M"})
+        QVERIFY(dir.mkpath(folder));
+    const FilePlaces places{dir.filePath("bin").toStdString(),
+                            {dir.filePath("machine").toStdString()},
                             dir.filePath("user").toStdString()};
     WriteTwoColourMap(dir.filePath("user/VelmKronvex-M"), QSize(30, 20));
     QCOMPARE(frmMap(places).size(), QSize(30, 20));
@@ -129,13 +131,14 @@ void MapTest::PictureBesideTheProgramComesFirst() {
 void MapTest::MissingPictureNamesWhereItGoes() {
     const FilePlaces places{"/opt/vk/bin", {"/usr/local/share", "/usr/share"}, "/home/op/.local/share"};
     frmMap map(places);
-    QCOMPARE(MapText(map), QDir::toNativeSeparators(QStringLiteral("The map of clock locations cannot be shown.\n\n"
-                                                                   "The picture file was not found:\n"
-                                                                   "/opt/vk/bin/velmclientmap.jpg\n\n"
-                                                                   "Put the picture there, or for every user of this "
-                                                                   "computer in:\n/usr/local/share/velmkronvex\n"
-                                                                   "or for this user alone in:\n"
-                                                                   "/home/op/.local/share/VelmKronvex-M.")));
+    QCOMPARE(MapText(map),
+             QDir::toNativeSeparators(QStringLiteral("The map of clock locations cannot be shown.\n\n"
+                                                     "The picture file was not found:\n"
+                                                     "/opt/vk/bin/velmclientmap.jpg\n\n"
+                                                     "Put the picture there, or for every user of this "
+                                                     "computer in:\n/usr/local/share/velmkronvex\n"
+                                                     "or for this user alone in:\n"
+                                                     "/home/op/.local/share/VelmKronvex-M.")));
 }
 
 QTEST_MAIN(MapTest)
