@@ -11,6 +11,7 @@ public:
     QtSettingsStore();
     std::string Read(const std::string& key, const std::string& defaultValue) override;
     void Write(const std::string& key, const std::string& value) override;
+    std::vector<std::string> Keys() override;
 
 private:
     QSettings m_settings;

@@ -1,0 +1,34 @@
+#include "port_commands.h"
+
+#include <cstdio>
+
+#include "link/serial_ports.h"
+#include "platform/qt/qt_serial_devices.h"
+#include "platform/qt/qt_settings_store.h"
+
+namespace {
+
+int Report(const CommandOutcome& outcome) {
+    std::fputs(outcome.Out.c_str(), stdout);
+    std::fputs(outcome.Err.c_str(), stderr);
+    return outcome.ExitCode;
+}
+
+}  // namespace
+
+int RunPortCommands(const CommandLine& line, const std::string& programName) {
+    QtSettingsStore store;
+    QtSerialDevices devices;
+    if (!line.MapPorts.empty()) {
+#ifdef Q_OS_WIN
+        std::fprintf(stderr, "%s: --map-port: on Windows COM<n> is the port's own name\n",
+                     programName.c_str());
+        return 2;
+#else
+        if (const int code = Report(MapPorts(store, devices, line.MapPorts, programName)); code != 0)
+            return code;
+#endif
+    }
+    if (line.ListPorts) return Report(ListPortsCommand(store, devices, programName));
+    return 0;
+}
