@@ -1,6 +1,9 @@
 #include "port_commands.h"
 
+#include <QSettings>
 #include <cstdio>
+
+#include "core/app_info.h"
 
 #include "link/serial_ports.h"
 #include "platform/qt/qt_serial_devices.h"
@@ -25,8 +28,14 @@ int RunPortCommands(const CommandLine& line, const std::string& programName) {
                      programName.c_str());
         return 2;
 #else
-        if (const int code = Report(MapPorts(store, devices, line.MapPorts, programName)); code != 0)
-            return code;
+        CommandOutcome outcome = MapPorts(store, devices, line.MapPorts, programName);
+        // Never reported as stored when the settings file refused the write.
+        if (outcome.ExitCode == 0 && store.WriteFailed()) {
+            outcome = CommandOutcome{
+                1, "",
+                programName + ": --map-port: the settings cannot be written: " + store.FileName() + "\n"};
+        }
+        if (const int code = Report(outcome); code != 0) return code;
 #endif
     }
     if (line.ListPorts) return Report(ListPortsCommand(store, devices, programName));

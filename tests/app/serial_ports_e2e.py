@@ -118,7 +118,7 @@ def check_refusals(program, config, faults):
     shutil.rmtree(folder)
 
 
-def check_permissions(aid, program, device, config_root, faults):
+def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     """As nobody: a pty in a group with read and write names that group; a
     root-only pty asks for an administrator, never for root's group."""
     if os.geteuid() != 0 or shutil.which("runuser") is None:
@@ -149,6 +149,14 @@ def check_permissions(aid, program, device, config_root, faults):
         if listed.returncode != 0 or "no (permission)" not in listed.stdout or \
                 "sudo usermod -a -G dialout nobody" not in listed.stdout:
             faults.append("list as nobody: %r %r" % (listed.stdout, listed.stderr))
+
+        # nobody may not write root's store: refused, nothing said to be stored.
+        before = store_bytes(config)
+        refused = run(program, ["--map-port", "COM6", pty_of_a], config, user="nobody")
+        if refused.returncode == 0 or refused.stdout or \
+                not refused.stderr.startswith("velmkronvex: --map-port: the settings cannot be written: ") or \
+                store_bytes(config) != before:
+            faults.append("read-only store: %d %r %r" % (refused.returncode, refused.stdout, refused.stderr))
 
         os.chown(device, 0, 0)
         os.chmod(device, 0o600)
@@ -226,7 +234,7 @@ def main():
         if "velmkronvex --map-port COM5 " not in missing.stdout:
             faults.append("missing device: no --map-port command")
 
-        check_permissions(aid, program, pty_b, root, faults)
+        check_permissions(aid, program, pty_b, pty_a, root, faults)
     finally:
         for proc in socats:
             proc.kill()
