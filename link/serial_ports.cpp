@@ -168,12 +168,13 @@ std::vector<std::string> AccessAdvice(const DeviceFacts& facts) {
                 "log out and in again."};
         }
         return {"The device belongs to group " + group + ". To join it, run:",
-                "sudo usermod -a -G " + group + " " + facts.UserName + "   then log out and in again."};
+                "sudo usermod -a -G " + group + " " + facts.UserName, "then log out and in again."};
     }
     const std::string why = facts.GroupIsRoots ? "its group " + group + " is the super-user's"
                                                : "its group " + group + " may not read and write it";
-    return {"Only " + facts.OwnerName + " may open it (" + why + "): an administrator must give the device",
-            "to a group with read and write rights (for example with a udev rule) and add you to it."};
+    return {"Only " + facts.OwnerName + " may open it: " + why + ".",
+            "An administrator must give the device to a group with read and write rights",
+            "(for example with a udev rule) and add you to that group."};
 }
 
 std::string OpenFailureDescription(int32_t comNumber, const std::string& device, const std::string& failure,

@@ -141,7 +141,7 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
         print(result.stdout)
         expected = ("Comm Port \"COM4\" cannot be opened\n%s: Permission denied\n"
                     "The device belongs to group dialout. To join it, run:\n"
-                    "sudo usermod -a -G dialout nobody   then log out and in again.\n" % device)
+                    "sudo usermod -a -G dialout nobody\nthen log out and in again.\n" % device)
         if expected not in result.stdout:
             faults.append("group dialout: message %r" % result.stdout)
         listed = run(program, ["--list-ports"], config, user="nobody")

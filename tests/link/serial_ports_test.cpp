@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "link/link_setup.h"
 #include "platform/memory_settings_store.h"
 #include "sender_rig.h"
+
+// Readable failures: gtest finds this beside the type.
+void PrintTo(const PortMapping& mapping, std::ostream* out) {
+    *out << "COM" << mapping.ComNumber << " " << mapping.Device;
+    for (const std::string& note : mapping.Notes) *out << " | " << note;
+}
 
 namespace {
 
@@ -143,7 +150,8 @@ TEST(SerialPortList, TheTableAnOperatorReads) {
             "-                -             -          -              no (missing)\n"
         "\n"
         "/dev/ttyS1 (COM2): The device belongs to group dialout. To join it, run:\n"
-        "sudo usermod -a -G dialout alice   then log out and in again.\n"
+        "sudo usermod -a -G dialout alice\n"
+        "then log out and in again.\n"
         "\n"
         "Pseudo-terminals and devices the system does not report are listed only when a\n"
         "SerialDevice-COM<n> setting maps to them (velmkronvex --map-port COM<n> DEVICE).\n";
@@ -198,8 +206,8 @@ TEST(SerialAccess, AdviceLeadsToTheFix) {
         {"not a device", directory, {}},
         {"a group to join",
          Refused("dialout", true),
-         {"The device belongs to group dialout. To join it, run:",
-          "sudo usermod -a -G dialout alice   then log out and in again."}},
+         {"The device belongs to group dialout. To join it, run:", "sudo usermod -a -G dialout alice",
+          "then log out and in again."}},
         {"joined, not yet in this session",
          member,
          {"You are in the device's group dialout, but this session began before you joined it:",
@@ -210,13 +218,14 @@ TEST(SerialAccess, AdviceLeadsToTheFix) {
           "the device's rights."}},
         {"the group may not read and write",
          Refused("tty", false),
-         {"Only root may open it (its group tty may not read and write it): an administrator must give the "
-          "device",
-          "to a group with read and write rights (for example with a udev rule) and add you to it."}},
+         {"Only root may open it: its group tty may not read and write it.",
+          "An administrator must give the device to a group with read and write rights",
+          "(for example with a udev rule) and add you to that group."}},
         {"root's own group, even with read and write",
          Refused("root", true, true),
-         {"Only root may open it (its group root is the super-user's): an administrator must give the device",
-          "to a group with read and write rights (for example with a udev rule) and add you to it."}},
+         {"Only root may open it: its group root is the super-user's.",
+          "An administrator must give the device to a group with read and write rights",
+          "(for example with a udev rule) and add you to that group."}},
     };
     for (const AdviceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,15 +279,16 @@ TEST(SerialOpenFailure, DescriptionNamesTheDeviceAndTheFix) {
          Refused("dialout", true),
          "Permission denied",
          "/dev/ttyS0: Permission denied\rThe device belongs to group dialout. To join it, run:\r"
-         "sudo usermod -a -G dialout alice   then log out and in again."},
+         "sudo usermod -a -G dialout alice\rthen log out and in again."},
         {"permission denied, root only",
          {},
          true,
          Refused("root", true, true),
          "Permission denied",
          "/dev/ttyS0: Permission denied\r"
-         "Only root may open it (its group root is the super-user's): an administrator must give the device\r"
-         "to a group with read and write rights (for example with a udev rule) and add you to it."},
+         "Only root may open it: its group root is the super-user's.\r"
+         "An administrator must give the device to a group with read and write rights\r"
+         "(for example with a udev rule) and add you to that group."},
         {"in use", {}, true, busy, "Device or resource busy", "/dev/ttyS0: Device or resource busy"},
     };
     for (const FailureCase& c : cases) {
@@ -308,7 +318,7 @@ TEST(SerialOpenFailure, TheSenderShowsTheSpecifiedLineAndThenTheDevice) {
     EXPECT_EQ(rig.boxes.shown[0].text,
               "Comm Port \"COM3\" cannot be opened\r/dev/ttyUSB0: Permission denied\r"
               "The device belongs to group dialout. To join it, run:\r"
-              "sudo usermod -a -G dialout alice   then log out and in again.");
+              "sudo usermod -a -G dialout alice\rthen log out and in again.");
     EXPECT_EQ(rig.serial.portNumber, 3);
     EXPECT_EQ(rig.serial.settings, "9600,N,8,1");
     EXPECT_EQ(sender.LinkMode, kLinkDisabled);
@@ -351,9 +361,11 @@ PortMapping Mapped(int32_t number, const std::string& device, std::vector<std::s
 }
 
 TEST(SerialPortMapping, Validation) {
-    const std::vector<std::string> joinDialout = {
-        "You cannot open /dev/ttyACM0 yet.", "The device belongs to group dialout. To join it, run:",
-        "sudo usermod -a -G dialout alice   then log out and in again."};
+    const std::vector<std::string> acmNotes = {
+        "No stable name found for /dev/ttyACM0: its number may change when the adapter is plugged in again.",
+        "You cannot open /dev/ttyACM0 yet.",
+        "The device belongs to group dialout. To join it, run:", "sudo usermod -a -G dialout alice",
+        "then log out and in again."};
     const MappingCase cases[] = {
         {"a pty", "COM3", "/dev/pts/9", Mapped(3, "/dev/pts/9"), ""},
         {"any letter case, leading zeros", "com03", "/dev/pts/9", Mapped(3, "/dev/pts/9"), ""},
@@ -367,12 +379,7 @@ TEST(SerialPortMapping, Validation) {
          ""},
         {"a USB adapter given by a stable name already", "COM4", kById.c_str(), Mapped(4, kById), ""},
         {"an ACM adapter without a stable name, that this user cannot open yet", "COM5", "/dev/ttyACM0",
-         Mapped(
-             5, "/dev/ttyACM0",
-             {"No stable name found for /dev/ttyACM0: its number may change when the adapter is plugged in "
-              "again.",
-              joinDialout[0], joinDialout[1], joinDialout[2]}),
-         ""},
+         Mapped(5, "/dev/ttyACM0", acmNotes), ""},
         {"COM0", "COM0", "/dev/pts/9", {}, "\"COM0\" is not a serial port: COM1 to COM32767"},
         {"above a port number",
          "COM32768",
