@@ -250,10 +250,12 @@ std::variant<PortMapping, std::string> PlanPortMapping(SerialDevices& devices, c
                                     ": its number may change when the adapter is plugged in again.");
         }
     }
-    if (!terminal || Refused(facts)) {
+    if (Refused(facts)) {
         mapping.Notes.push_back("You cannot open " + device + " yet.");
         const std::vector<std::string> advice = AccessAdvice(facts);
         mapping.Notes.insert(mapping.Notes.end(), advice.begin(), advice.end());
+    } else if (!terminal) {
+        mapping.Notes.push_back(device + " could not be opened to check it: is another program using it?");
     }
     return mapping;
 }

@@ -380,6 +380,10 @@ TEST(SerialPortMapping, Validation) {
         {"a USB adapter given by a stable name already", "COM4", kById.c_str(), Mapped(4, kById), ""},
         {"an ACM adapter without a stable name, that this user cannot open yet", "COM5", "/dev/ttyACM0",
          Mapped(5, "/dev/ttyACM0", acmNotes), ""},
+        {"a terminal that could not be opened to check", "COM6", "/dev/pts/4",
+         Mapped(6, "/dev/pts/4",
+                {"/dev/pts/4 could not be opened to check it: is another program using it?"}),
+         ""},
         {"COM0", "COM0", "/dev/pts/9", {}, "\"COM0\" is not a serial port: COM1 to COM32767"},
         {"above a port number",
          "COM32768",
@@ -405,6 +409,7 @@ TEST(SerialPortMapping, Validation) {
         devices.AddDevice("/dev/null", "", false);
         devices.facts["/dev/ttyACM0"] = Refused("dialout", true);
         devices.facts["/dev/ttyACM0"].RealPath = "/dev/ttyACM0";
+        devices.terminals.erase("/dev/pts/4");
 
         const auto planned = PlanPortMapping(devices, c.com, c.device);
         if (c.mapping) {
