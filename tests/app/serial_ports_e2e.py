@@ -80,8 +80,13 @@ def packets_from(program, words, config, far):
             data += os.read(reader, 4096)
         except BlockingIOError:
             time.sleep(0.02)
-    proc.kill()
-    proc.wait()
+    # Ended the way a session ends, so the port and its lock file are released.
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
     os.close(reader)
     return data
 
@@ -120,7 +125,9 @@ def check_refusals(program, config, faults):
 
 def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     """As nobody: a pty in a group with read and write names that group; a
-    root-only pty asks for an administrator, never for root's group."""
+    root-only pty asks for an administrator, never for root's group. The
+    device is reached through this run's own link, so a lock file that an
+    earlier, killed run left for the pty's own name cannot get in the way."""
     if os.geteuid() != 0 or shutil.which("runuser") is None:
         print("not root or no runuser: the permission checks are skipped")
         return
@@ -133,10 +140,11 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     os.chmod(config, 0o755)
     write_store(config, "SerialDevice-COM4=%s\n" % device)
     os.chmod(os.path.join(config, STORE), 0o644)
-    saved = os.stat(device)
+    real = os.path.realpath(device)
+    saved = os.stat(real)
     try:
-        os.chown(device, 0, dialout.gr_gid)
-        os.chmod(device, 0o660)
+        os.chown(real, 0, dialout.gr_gid)
+        os.chmod(real, 0o660)
         result = run(aid, ["COM4", "0"], config, user="nobody")
         print(result.stdout)
         expected = ("Comm Port \"COM4\" cannot be opened\n%s: Permission denied\n"
@@ -158,8 +166,8 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
                 store_bytes(config) != before:
             faults.append("read-only store: %d %r %r" % (refused.returncode, refused.stdout, refused.stderr))
 
-        os.chown(device, 0, 0)
-        os.chmod(device, 0o600)
+        os.chown(real, 0, 0)
+        os.chmod(real, 0o600)
         result = run(aid, ["COM4", "0"], config, user="nobody")
         print(result.stdout)
         first = "Comm Port \"COM4\" cannot be opened\n%s: Permission denied\nOnly root may open it" % device
@@ -168,8 +176,8 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
         if "usermod" in result.stdout:
             faults.append("root only: advises joining a group")
     finally:
-        os.chown(device, saved.st_uid, saved.st_gid)
-        os.chmod(device, saved.st_mode & 0o7777)
+        os.chown(real, saved.st_uid, saved.st_gid)
+        os.chmod(real, saved.st_mode & 0o7777)
 
 
 def main():
@@ -234,7 +242,7 @@ def main():
         if "velmkronvex --map-port COM5 " not in missing.stdout:
             faults.append("missing device: no --map-port command")
 
-        check_permissions(aid, program, pty_b, pty_a, root, faults)
+        check_permissions(aid, program, near_b, pty_a, root, faults)
     finally:
         for proc in socats:
             proc.kill()
