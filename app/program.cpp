@@ -2,16 +2,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 
 #include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_places.h"
+#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/system/system_clock_health.h"
 #include "presets/frmPresets.h"
 #include "ui/extra/artwork.h"
+#include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmSplash.h"
 #include "ui/extra/frmWarning.h"
 #include "ui/extra/help_menu.h"
@@ -22,10 +27,13 @@ Program::Program(QString argument)
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
-      m_pointer(std::make_unique<QtPointer>()) {}
+      m_pointer(std::make_unique<QtPointer>()),
+      m_clockHealth(std::make_unique<SystemClockHealth>()),
+      m_files(std::make_unique<QtFileSystem>()) {}
 
 Program::~Program() {
-    // The sender writes into the main window's status bar: it goes first.
+    // The sender and the clock watch write into the main window's status bar: they go first.
+    m_clockHealthWatch.reset();
     m_comm.reset();
     m_helpMenu.reset();
     m_main.reset();
@@ -35,7 +43,8 @@ bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
     // Checked before the store opens its file: a named pipe there would block for good.
     if (const auto fault = QtSettingsStore::FindPlaceFault()) {
-        qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->Sentence().c_str()) << "The program ends.";
+        qCCritical(lcSettings).noquote()
+            << QString::fromLatin1(fault->Sentence().c_str()) << "The program ends.";
         const std::string text = "The " + fault->What + "\r" + fault->Path +
                                  "\ris not a regular file: the settings can be neither read nor stored.\r"
                                  "Remove or rename it, then start the program again.";
@@ -44,7 +53,7 @@ bool Program::Start() {
         return false;
     }
     m_settings = std::make_unique<QtSettingsStore>();
-    return Main(*this, m_tables, *m_settings, *m_clocks);
+    return modMain::Main(*this, m_tables, *m_settings, *m_clocks);
 }
 
 void Program::Close() {
@@ -60,10 +69,12 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
+    m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
+        *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
 }
 
 void Program::ProcessEvents() {
@@ -72,14 +83,16 @@ void Program::ProcessEvents() {
 }
 
 WarningOutcome Program::ShowWarning() {
-    frmWarning warning(*m_settings);
+    frmWarning warning(*m_settings, nullptr, m_clockHealth->ReadClockHealth());
     const WarningOutcome outcome = warning.Run();
-    // A failure is logged by the store; the key stays pending for the next flush.
+    // On failure the key stays pending: the next flush tries again, and the last one is logged.
     static_cast<void>(m_settings->Flush());
     return outcome;
 }
 
-void Program::CloseSplash() { m_splash.reset(); }
+void Program::CloseSplash() {
+    m_splash.reset();
+}
 
 void Program::ShowMain() {
     m_main->show();
@@ -100,8 +113,8 @@ void Program::CloseOtherWindows() {
 }
 
 bool Program::OpenPresets() {
-    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
-                       *m_boxes, frmPresets::ProgramPresetsPath(),
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
+                       *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     const bool chosen = presets.exec() == QDialog::Accepted;
     static_cast<void>(m_settings->Flush());

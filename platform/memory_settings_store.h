@@ -23,6 +23,11 @@ public:
         writes.emplace_back(key, value);
         values[key] = value;
     }
+    std::vector<std::string> Keys() override {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : values) keys.push_back(key);
+        return keys;
+    }
     std::optional<std::string> Flush() override {
         ++flushes;
         if (failFlush) return failFlush;

@@ -40,7 +40,12 @@ QtSettingsStore::QtSettingsStore() : m_settings(std::make_unique<FlushedSettings
     if (m_settings->status() != QSettings::NoError) Reopen();
 }
 
-QtSettingsStore::~QtSettingsStore() { static_cast<void>(Flush()); }
+QtSettingsStore::~QtSettingsStore() {
+    if (Flush()) {
+        qCWarning(lcSettings).noquote() << "The settings file" << m_settings->fileName()
+                                        << "could not be written. The changes were not stored.";
+    }
+}
 
 std::string QtSettingsStore::Read(const std::string& key, const std::string& defaultValue) {
     const QVariant value = m_settings->value(SectionKey(key));
@@ -71,12 +76,10 @@ std::optional<std::string> QtSettingsStore::Flush() {
         return std::nullopt;
     }
     Reopen();
-    qCWarning(lcSettings).noquote() << "The settings file" << Location()
-                                    << "could not be written. The changes were not stored.";
-    return "The settings file\r" + Text(QDir::toNativeSeparators(Location())) + "\rcould not be written.";
+    return "The settings file\r" + FileName() + "\rcould not be written.";
 }
 
-QString QtSettingsStore::Location() const { return m_settings->fileName(); }
+std::string QtSettingsStore::FileName() const { return Text(QDir::toNativeSeparators(m_settings->fileName())); }
 
 std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
 #ifdef Q_OS_WIN
@@ -121,4 +124,13 @@ void QtSettingsStore::KeepToOwner() const {
         QFile::setPermissions(path, kOwnerOnly);
     }
 #endif
+}
+
+std::vector<std::string> QtSettingsStore::Keys() {
+    m_settings->beginGroup(kSection);
+    const QStringList names = m_settings->childKeys();
+    m_settings->endGroup();
+    std::vector<std::string> keys;
+    for (const QString& name : names) keys.push_back(name.toLatin1().toStdString());
+    return keys;
 }

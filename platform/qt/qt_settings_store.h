@@ -5,12 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/settings_store.h"
 
 class QSettings;
 
-// velmkronvex.settings: writes that did not reach the settings file.
+// velmkronvex.settings: the settings file refused at start-up, changes not stored at the end.
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 // The settings store on QSettings: the registry on Windows, elsewhere
@@ -19,18 +20,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore();
-    // Flushes what is still pending; a failure is logged.
+    // Flushes what is still pending; a failure is logged, as the program ends.
     ~QtSettingsStore() override;
     QtSettingsStore(const QtSettingsStore&) = delete;
     QtSettingsStore& operator=(const QtSettingsStore&) = delete;
 
     std::string Read(const std::string& key, const std::string& defaultValue) override;
     void Write(const std::string& key, const std::string& value) override;
-    // Failures are also logged.
+    std::vector<std::string> Keys() override;
     std::optional<std::string> Flush() override;
 
     // The settings file (on Windows, the registry branch), for messages.
-    [[nodiscard]] QString Location() const;
+    [[nodiscard]] std::string FileName() const;
 
     // Something other than a regular file in the place of the settings file
     // or its lock file, found before anything opens it (a named pipe would
@@ -38,7 +39,9 @@ public:
     struct PlaceFault {
         std::string What;  // "settings file" or "settings lock file"
         std::string Path;
-        [[nodiscard]] std::string Sentence() const { return "The " + What + " " + Path + " is not a regular file."; }
+        [[nodiscard]] std::string Sentence() const {
+            return "The " + What + " " + Path + " is not a regular file.";
+        }
     };
     [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
 

@@ -13,7 +13,10 @@ import tempfile
 import time
 
 HELP_START = "Usage: velmkronvex [OPTION...] [ARG]\n"
-SEND_SECONDS = 2.5
+# How long a run that must stay silent is watched; the control run may take
+# longer to send its first packet on a loaded machine.
+SILENT_SECONDS = 2.5
+CONTROL_SECONDS = 30
 
 
 def wait_for(path, seconds):
@@ -31,15 +34,16 @@ def without_display():
     return env
 
 
-def bytes_sent(program, words, folder, far):
-    """Runs the program offscreen with these words and returns what reached the far pty."""
+def bytes_sent(program, words, folder, far, seconds, enough=None):
+    """Runs the program offscreen with these words for `seconds`, or until `enough`
+    bytes came, and returns what reached the far pty."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder,
                XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-cl-run-"))
     reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
     proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     data = b""
     started = time.time()
-    while time.time() - started < SEND_SECONDS:
+    while time.time() - started < seconds and (enough is None or len(data) < enough):
         try:
             data += os.read(reader, 4096)
         except BlockingIOError:
@@ -80,10 +84,10 @@ def main():
                 f.write("[Settings]\nTimeWarn=False\nSerialDevice-COM1=%s\n"
                         "Group-A=1-2\\t8\\t30\\tLOBBY\\t0\n" % near)
             # The control run: COM1 given in words reaches the pty, so silence below means something.
-            if len(bytes_sent(program, ["COM1"], folder, far)) < 50:
+            if len(bytes_sent(program, ["COM1"], folder, far, CONTROL_SECONDS, 50)) < 50:
                 faults.append("COM1 sent nothing: the check below would prove nothing")
             for words in (["-reverse"], ["-style", "fusion"], ["-platform", "offscreen"]):
-                sent = bytes_sent(program, words, folder, far)
+                sent = bytes_sent(program, words, folder, far, SILENT_SECONDS)
                 if sent:
                     faults.append("%s was taken by Qt: %d bytes went out on COM1" % (words, len(sent)))
         finally:

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/zone_tables.h"
 #include "frmMfgMode.h"
+#include "group_preview.h"
 #include "main_texts.h"
 #include "mfg_password.h"
 #include "scoped_flag.h"
@@ -90,6 +91,8 @@ frmMain::frmMain(ClockTables& tables, SettingsStore& settings, MessageBoxes& box
     setObjectName("frmMain");
     BuildControls();
     LoadWindow();
+    // What the clocks will show, beside the lists; owned by the window.
+    new GroupPreviewLines(this, m_timeZone, m_daylight);
 }
 
 frmMain::~frmMain() {
@@ -443,7 +446,7 @@ void frmMain::GroupLetterChosen(int index) {
     }
     ShowGroup(static_cast<int16_t>(index));
     m_settings.Write(keys::kGroup, LetterOfGroup(static_cast<int16_t>(index)));
-    // A failure is logged by the store, and the letter stays pending for the next flush.
+    // On failure the letter stays pending: the next flush tries again, and the last one is logged.
     static_cast<void>(m_settings.Flush());
 }
 

@@ -63,7 +63,7 @@ bool CheckMfgPassword(SettingsStore& store, const QString& password) {
     worker->wait();
     if (!verdict.Rehashed.isEmpty()) {
         store.Write(keys::kMfgPasswordHash, verdict.Rehashed.toStdString());
-        // A failure is logged by the store; the old hash keeps working.
+        // On failure the old hash keeps working; the next flush tries again.
         static_cast<void>(store.Flush());
     }
     return verdict.Matches;

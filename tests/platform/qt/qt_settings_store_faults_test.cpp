@@ -124,12 +124,10 @@ void QtSettingsStoreFaultsTest::failedFlushIsReportedAndTriedAgain() {
     QtSettingsStore store;
     store.Write("Group-C", "5\t0\t0\tFIRST\t0");
     BreakFolder();
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
     QCOMPARE(store.Flush(), FailureText());
     // What was written stays readable and pending; a second failure is told as well.
     QCOMPARE(store.Read("Group-C", ""), std::string("5\t0\t0\tFIRST\t0"));
     store.Write("Group", "C");
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
     QCOMPARE(store.Flush(), FailureText());
 
     MendFolder();
@@ -149,7 +147,6 @@ void QtSettingsStoreFaultsTest::malformedFileHidesNoWriteFault() {
     QCOMPARE(store.Flush(), std::nullopt);
     store.Write("MainLeft", "200");
     BreakFolder();
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
     QCOMPARE(store.Flush(), FailureText());
     MendFolder();
     QCOMPARE(store.Flush(), std::nullopt);
@@ -203,7 +200,7 @@ void QtSettingsStoreFaultsTest::placeThatIsNotARegularFile() {
 
 void QtSettingsStoreFaultsTest::placeCheckedIsTheStoresFile() {
     QtSettingsStore store;
-    QCOMPARE(store.Location(), StorePath());
+    QCOMPARE(store.FileName(), StorePath().toStdString());
 }
 
 int main(int argc, char** argv) {
