@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sender = std::make_unique<Sender>(tables, clocks, panels, serial, udp, timer);
         sender->SetUp(argument, boxes);
     });
-    Require(Main(windows, tables, store, clocks), "start-up goes on");
+    Require(modMain::Main(windows, tables, store, clocks), "start-up goes on");
     Require(sender != nullptr && timer.started && timer.interval == kTickMs, "sender loaded, timer started");
 
     std::set<int> configured;

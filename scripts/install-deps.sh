@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     socat iproute2 util-linux procps python3 ccache tzdata
     fonts-dejavu-core fonts-dejavu-extra
+    clang libclang-rt-14-dev
 )
 
 missing=()
