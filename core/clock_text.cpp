@@ -124,4 +124,6 @@ std::string FormatDuration(int32_t seconds) {
     return twoDigits(seconds / 3600) + ":" + twoDigits((seconds / 60) % 60) + ":" + twoDigits(seconds % 60);
 }
 
-bool DurationFitsStore(int32_t seconds) { return seconds >= 0 && ParseDuration(FormatDuration(seconds)) == seconds; }
+bool DurationFitsStore(int32_t seconds) {
+    return seconds >= 0 && ParseDuration(FormatDuration(seconds)) == seconds;
+}

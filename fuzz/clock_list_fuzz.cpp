@@ -9,16 +9,17 @@
 namespace {
 
 bool KnownError(const std::string& error) {
-    static const char* const kErrors[] = {"Bad Numeric", "Missing Comma or Dash", "Missing Value After Dash",
-                                          "Badly Formed Range", "Bad Delimiter, comma expected",
-                                          "Clock Number Out Of Range"};
+    static const char* const kErrors[] = {
+        "Bad Numeric",        "Missing Comma or Dash",         "Missing Value After Dash",
+        "Badly Formed Range", "Bad Delimiter, comma expected", "Clock Number Out Of Range"};
     for (const char* known : kErrors) {
         if (error == known) return true;
     }
     const std::string repeated = "Number Occurs More Than Once: ";
     if (!error.starts_with(repeated)) return false;
     const std::string number = error.substr(repeated.size());
-    return !number.empty() && number.size() <= 2 && number.find_first_not_of("0123456789") == std::string::npos &&
+    return !number.empty() && number.size() <= 2 &&
+           number.find_first_not_of("0123456789") == std::string::npos &&
            (number.size() == 1 || number[0] != '0');
 }
 

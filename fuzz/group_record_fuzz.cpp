@@ -26,7 +26,8 @@ std::vector<std::string> Fields(const std::string& text) {
 }
 
 bool FitsInt16(const std::optional<int64_t>& value) {
-    return value && *value >= std::numeric_limits<int16_t>::min() && *value <= std::numeric_limits<int16_t>::max();
+    return value && *value >= std::numeric_limits<int16_t>::min() &&
+           *value <= std::numeric_limits<int16_t>::max();
 }
 
 // What loading must give, from the record's rules applied field by field.

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(choice->LinkMode == kLinkSerial || choice->LinkMode == kLinkUdp, "serial or UDP");
     Require(choice->Port >= 1 && choice->Port <= 65535, "port 1..65535");
-    const std::string canonical = (choice->LinkMode == kLinkSerial ? "COM" : "UDP") + std::to_string(choice->Port);
+    const std::string canonical =
+        (choice->LinkMode == kLinkSerial ? "COM" : "UDP") + std::to_string(choice->Port);
     Require(ParseLinkArgument(canonical) == choice, "canonical argument reads back");
     return 0;
 }

@@ -41,7 +41,8 @@ private:
 
 void CheckPacket(const std::vector<uint8_t>& packet, const ClockTables& tables) {
     Require(packet.size() == 50, "50 bytes");
-    Require(std::accumulate(packet.begin(), packet.end(), 0) % 256 == 0, "sum of all bytes a multiple of 256");
+    Require(std::accumulate(packet.begin(), packet.end(), 0) % 256 == 0,
+            "sum of all bytes a multiple of 256");
     Require(packet[0] == 41 && packet[7] == 0, "bytes 0 and 7");
     for (size_t i = 35; i <= 48; ++i) Require(packet[i] == 0, "bytes 35..48 are 0");
     Require(packet[9] < kClockCount, "clock number below 100");
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckPacket(packets[i], tables);
         if (i < configured.size()) firstCycle.insert(packets[i][9]);
     }
-    Require(firstCycle == std::multiset<int>(configured.begin(), configured.end()), "each clock once per cycle");
+    Require(firstCycle == std::multiset<int>(configured.begin(), configured.end()),
+            "each clock once per cycle");
     return 0;
 }

@@ -16,9 +16,13 @@ namespace {
 
 const QString kSection = QStringLiteral("Settings");
 
-QString SectionKey(const std::string& key) { return kSection + '/' + QString::fromLatin1(key); }
+QString SectionKey(const std::string& key) {
+    return kSection + '/' + QString::fromLatin1(key);
+}
 
-std::string Text(const QString& text) { return text.toLatin1().toStdString(); }
+std::string Text(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 // QSettings writes its file at the next turn of the event loop after a
 // change; here only Flush (and the destructor) write it, once per operation.
@@ -56,7 +60,8 @@ std::string QtSettingsStore::Read(const std::string& key, const std::string& def
 }
 
 void QtSettingsStore::Write(const std::string& key, const std::string& value) {
-    m_settings->setValue(SectionKey(key), QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
+    m_settings->setValue(SectionKey(key),
+                         QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
     m_pending = true;
 }
 
@@ -79,7 +84,9 @@ std::optional<std::string> QtSettingsStore::Flush() {
     return "The settings file\r" + FileName() + "\rcould not be written.";
 }
 
-std::string QtSettingsStore::FileName() const { return Text(QDir::toNativeSeparators(m_settings->fileName())); }
+std::string QtSettingsStore::FileName() const {
+    return Text(QDir::toNativeSeparators(m_settings->fileName()));
+}
 
 std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
 #ifdef Q_OS_WIN

@@ -266,8 +266,7 @@ TEST(DurationFitsStore, OnlyDurationsThatReadBackAsThemselves) {
         bool fits;
     };
     const Case kCases[] = {
-        {0, true},           {1, true},
-        {360000, true},      {117964799, true},  // 32767:59:59
+        {0, true},           {1, true},   {360000, true}, {117964799, true},  // 32767:59:59
         {117964800, false},  // 32768:00:00 would read back as 3276:00:00
         {119959987, false},  // what "32767:32767:32767" means
         {2147483647, false}, {-1, false},

@@ -21,7 +21,8 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 QFileDevice::Permissions OwnerGroupOther(const QString& path) {
     // ReadUser and its kin repeat the owner's bits for the current user.
-    return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    return QFileInfo(path).permissions() &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
 QByteArray Contents(const QString& path) {
@@ -106,8 +107,8 @@ void QtSettingsStoreFaultsTest::existingFileIsTightenedAtTheNextWrite() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Settings]\nTimeWarn=False\n");
     }
-    const auto wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                      QFileDevice::ReadOther;
+    const auto wide =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(StorePath(), wide));
     QtSettingsStore store;
     QCOMPARE(store.Read("TimeWarn", "True"), std::string("False"));
@@ -165,12 +166,24 @@ void QtSettingsStoreFaultsTest::placeThatIsNotARegularFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("absent") << "" << "" << "";
-    QTest::newRow("regular file") << "VelmKronvex-M.conf" << "file" << "";
-    QTest::newRow("named pipe") << "VelmKronvex-M.conf" << "fifo" << "settings file %1";
-    QTest::newRow("folder") << "VelmKronvex-M.conf" << "folder" << "settings file %1";
-    QTest::newRow("link to a device") << "VelmKronvex-M.conf" << "device" << "settings file %1";
-    QTest::newRow("named pipe as the lock file") << "VelmKronvex-M.conf.lock" << "fifo" << "settings lock file %1";
+    QTest::newRow("absent") << ""
+                            << ""
+                            << "";
+    QTest::newRow("regular file") << "VelmKronvex-M.conf"
+                                  << "file"
+                                  << "";
+    QTest::newRow("named pipe") << "VelmKronvex-M.conf"
+                                << "fifo"
+                                << "settings file %1";
+    QTest::newRow("folder") << "VelmKronvex-M.conf"
+                            << "folder"
+                            << "settings file %1";
+    QTest::newRow("link to a device") << "VelmKronvex-M.conf"
+                                      << "device"
+                                      << "settings file %1";
+    QTest::newRow("named pipe as the lock file") << "VelmKronvex-M.conf.lock"
+                                                 << "fifo"
+                                                 << "settings lock file %1";
 }
 
 void QtSettingsStoreFaultsTest::placeThatIsNotARegularFile() {

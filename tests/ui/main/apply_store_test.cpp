@@ -9,9 +9,12 @@
 namespace {
 
 const std::string kDurationMessage = "INPUT ERROR IN DURATION\rEnter as HH:MM:SS";
-const std::string kStoreFailure = "The settings file\r/home/op/.config/VelmKronvex-M.conf\rcould not be written.";
+const std::string kStoreFailure =
+    "The settings file\r/home/op/.config/VelmKronvex-M.conf\rcould not be written.";
 
-std::string ClocksOf(const GroupRecord& group) { return FormatClockList(group.Clocks); }
+std::string ClocksOf(const GroupRecord& group) {
+    return FormatClockList(group.Clocks);
+}
 
 }  // namespace
 
@@ -134,7 +137,9 @@ void ApplyStoreTest::DurationBeyondTheStoreIsRefusedByApply() {
     }
 }
 
-void ApplyStoreTest::DurationBeyondTheStoreIsRefusedOnLeaving_data() { DurationBeyondTheStoreIsRefusedByApply_data(); }
+void ApplyStoreTest::DurationBeyondTheStoreIsRefusedOnLeaving_data() {
+    DurationBeyondTheStoreIsRefusedByApply_data();
+}
 
 void ApplyStoreTest::DurationBeyondTheStoreIsRefusedOnLeaving() {
     QFETCH(QString, typed);
