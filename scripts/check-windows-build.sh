@@ -22,6 +22,14 @@ trap cleanup EXIT
 wineserver --persistent
 wine wineboot --init >/dev/null 2>&1
 
+# The program's icon, drawn by a native build (the package's, when it is there),
+# so that the cross-build also compiles the program's resource script.
+BUILD_TARGET=vk_icons scripts/build.sh build-package -DVK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+icon=$PWD/build-package/app/icons/velmkronvex.ico
+
 scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVK_WITH_QT=OFF \
-    -DVK_WERROR=ON -DVK_GTEST_SOURCE_DIR=/usr/src/googletest
+    -DVK_WERROR=ON -DVK_GTEST_SOURCE_DIR=/usr/src/googletest -DVK_PREDRAWN_ICON="$icon"
+resources=$(find "$build/app" -name 'velmkronvex.rc.res' -print -quit)
+[[ -n "$resources" ]] || { echo "the program's resource script was not compiled" >&2; exit 1; }
+x86_64-w64-mingw32-objdump -h "$resources" | grep -q '\.rsrc' || { echo "no resources in $resources" >&2; exit 1; }
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
