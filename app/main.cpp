@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     const CommandLineResult parsed = ParseCommandLine(words);
 #ifdef _WIN32
-    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version) PrintToParentConsole();
+    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
+        !parsed.Line.MapPorts.empty())
+        PrintToParentConsole();
 #endif
     std::string programName = argc > 0 ? argv[0] : "velmkronvex";
     programName.erase(0, programName.find_last_of("/\\") + 1);
