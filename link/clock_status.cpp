@@ -7,9 +7,14 @@
 
 void ClockStatus::CountCycle(const GroupTable& sendGroups) {
     m_inCycle.reset();
-    for (const GroupRecord& group : sendGroups) {
-        for (int clock = 0; clock < kClockCount; ++clock) {
-            if (group.Clocks[static_cast<size_t>(clock)] != 0) m_inCycle.set(static_cast<size_t>(clock));
+    m_cycleGroup.fill(-1);
+    // A clock listed by two groups is reached through the first (lowest) one.
+    for (int16_t g = kGroupCount - 1; g >= 0; --g) {
+        const GroupRecord& group = sendGroups[static_cast<size_t>(g)];
+        for (size_t clock = 0; clock < kClockCount; ++clock) {
+            if (group.Clocks[clock] == 0) continue;
+            m_inCycle.set(clock);
+            m_cycleGroup[clock] = g;
         }
     }
     m_progress.InCycle = static_cast<int>(m_inCycle.count());
@@ -96,4 +101,15 @@ void ClockStatus::AddEvent(LinkEventKind kind, std::string text, int64_t whenMs)
 void ClockStatus::Changed() {
     ++m_version;
     if (m_listener) m_listener();
+}
+
+std::string FormatAge(int64_t ms) {
+    if (ms < 0) ms = 0;
+    const auto two = [](int64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    if (ms < 10000) return std::to_string(ms / 1000) + "." + std::to_string(ms / 100 % 10) + " s";
+    const int64_t seconds = ms / 1000;
+    if (seconds < 60) return std::to_string(seconds) + " s";
+    if (seconds < 3600) return std::to_string(seconds / 60) + " min " + two(seconds % 60) + " s";
+    if (seconds < 86400) return std::to_string(seconds / 3600) + " h " + two(seconds / 60 % 60) + " min";
+    return std::to_string(seconds / 86400) + " d " + two(seconds / 3600 % 24) + " h";
 }

@@ -55,6 +55,8 @@ public:
     using Listener = std::function<void()>;
     using EventSink = std::function<void(const LinkEvent&)>;
 
+    ClockStatus() { m_cycleGroup.fill(-1); }
+
     // One packet built for a clock and handed to the link; failure is the
     // link's description when the write was refused.
     void RecordPacket(const GroupTable& sendGroups, int16_t group, const Packet& packet, int64_t whenMs,
@@ -66,6 +68,10 @@ public:
 
     [[nodiscard]] const std::array<ClockRecord, kClockCount>& Clocks() const { return m_clocks; }
     [[nodiscard]] const std::bitset<kClockCount>& InCycle() const { return m_inCycle; }
+    // The group that holds a clock of the cycle, -1 for a clock outside it.
+    [[nodiscard]] int16_t CycleGroup(int clock) const { return m_cycleGroup[static_cast<size_t>(clock)]; }
+    // Counts the clocks of the sender's copy now (before the first packet).
+    void CountCycle(const GroupTable& sendGroups);
     [[nodiscard]] const RoundProgress& Progress() const { return m_progress; }
     [[nodiscard]] const std::deque<LinkEvent>& Events() const { return m_events; }
     [[nodiscard]] bool WriteFailing() const { return m_failing; }
@@ -79,11 +85,11 @@ public:
 
 private:
     void AddEvent(LinkEventKind kind, std::string text, int64_t whenMs);
-    void CountCycle(const GroupTable& sendGroups);
     void Changed();
 
     std::array<ClockRecord, kClockCount> m_clocks{};
     std::bitset<kClockCount> m_inCycle;
+    std::array<int16_t, kClockCount> m_cycleGroup{};
     std::bitset<kClockCount> m_doneThisRound;
     RoundProgress m_progress;
     std::deque<LinkEvent> m_events;
@@ -94,3 +100,6 @@ private:
     Listener m_listener;
     EventSink m_sink;
 };
+
+// An age as an operator reads it: "0.4 s", "12 s", "3 min 05 s", "2 h 07 min", "3 d 04 h".
+[[nodiscard]] std::string FormatAge(int64_t ms);

@@ -101,6 +101,7 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
         } else {
             report = "UDP link: broadcasts to 255.255.255.255 port " + std::to_string(choice->Port);
         }
+        m_status->CountCycle(m_tables.SendGroups);
         m_status->RecordSetUp(!message, Latin1ToUtf8(report), StatusNowMs());
     }
     if (message) {

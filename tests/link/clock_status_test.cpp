@@ -186,3 +186,32 @@ TEST(ClockStatus, NothingIsSentDifferentlyWithAStatusAttached) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockStatus, CycleKnownFromSetUpWithEachClocksGroup) {
+    StatusRig rig;
+    rig.SetGroup(1, {4, 7});
+    rig.SetGroup(3, {9});
+    rig.sender->SetUp("UDP5000", rig.boxes);
+    EXPECT_EQ(rig.status.Progress().InCycle, 3);
+    EXPECT_EQ(rig.status.CycleGroup(4), 1);
+    EXPECT_EQ(rig.status.CycleGroup(9), 3);
+    EXPECT_EQ(rig.status.CycleGroup(5), -1);
+    EXPECT_FALSE(rig.status.Clocks()[4].Sent);
+}
+
+TEST(ClockStatus, AgesReadAsDurations) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {-5, "0.0 s"},          {0, "0.0 s"},          {333, "0.3 s"},
+        {9999, "9.9 s"},        {10000, "10 s"},       {59999, "59 s"},
+        {60000, "1 min 00 s"},  {185000, "3 min 05 s"}, {3600000, "1 h 00 min"},
+        {7620000, "2 h 07 min"}, {86400000, "1 d 00 h"}, {273600000, "3 d 04 h"},
+    };
+    for (const auto& [ms, text] : cases) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(FormatAge(ms), text);
+    }
+}
+
+}  // namespace
