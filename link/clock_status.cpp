@@ -95,6 +95,7 @@ void ClockStatus::RecordSetUp(bool ok, const std::string& text, int64_t whenMs) 
 void ClockStatus::AddEvent(LinkEventKind kind, std::string text, int64_t whenMs) {
     if (m_events.size() == kLinkEventCapacity) m_events.pop_front();
     m_events.push_back({whenMs, kind, std::move(text)});
+    ++m_eventsAdded;
     if (m_sink) m_sink(m_events.back());
 }
 

@@ -75,6 +75,8 @@ public:
     [[nodiscard]] const RoundProgress& Progress() const { return m_progress; }
     [[nodiscard]] const std::deque<LinkEvent>& Events() const { return m_events; }
     [[nodiscard]] bool WriteFailing() const { return m_failing; }
+    // Every event recorded in this run, also those no longer kept.
+    [[nodiscard]] uint64_t EventsAdded() const { return m_eventsAdded; }
     // Grows at every change; a reader compares it with the one it last saw.
     [[nodiscard]] uint64_t Version() const { return m_version; }
 
@@ -94,6 +96,7 @@ private:
     RoundProgress m_progress;
     std::deque<LinkEvent> m_events;
     bool m_failing = false;
+    uint64_t m_eventsAdded = 0;
     int64_t m_failedWrites = 0;  // since the first failure of the current run of them
     bool m_cycleStale = true;    // the sender's copy changed since the clocks were counted
     uint64_t m_version = 0;

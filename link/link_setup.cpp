@@ -96,7 +96,9 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
             }
         } else if (LinkMode == kLinkSerial) {
             report = "Serial link COM" + std::to_string(choice->Port);
-            if (m_serialDeviceName) report += " (" + m_serialDeviceName() + ")";
+            // Where COM<n> is itself the device's name, it is not repeated.
+            const std::string device = m_serialDeviceName ? m_serialDeviceName() : std::string();
+            if (!device.empty() && device != "COM" + std::to_string(choice->Port)) report += " (" + device + ")";
             report += std::string(" open at ") + kSerialLineSettings;
         } else {
             report = "UDP link: broadcasts to 255.255.255.255 port " + std::to_string(choice->Port);

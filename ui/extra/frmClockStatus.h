@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "link/clock_status.h"
+#include "platform/settings_store.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QTableWidget;
+
+// What each clock was told: a sortable table of the clocks in the cycle with
+// their last packet, the round's progress and the latest link events. It
+// follows the status model while shown, at most twice a second, and does
+// nothing while hidden. Its place and size are kept in the settings store.
+class frmClockStatus : public QWidget {
+public:
+    // The clock gives the UTC time in ms for the ages; the system clock by default.
+    frmClockStatus(ClockStatus& status, SettingsStore& settings, QWidget* parent = nullptr,
+                   std::function<int64_t()> utcNowMs = {});
+    ~frmClockStatus() override;
+
+    // Reads the model into the window now.
+    void Refresh();
+    [[nodiscard]] int RefreshCount() const { return m_refreshes; }
+
+    enum Column { kClock, kGroup, kAge, kSent, kCommand, kZone, kDaylight, kText, kDuration, kWrite, kColumns };
+    static constexpr int kRefreshMs = 500;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ModelChanged();
+    void RefreshTable(int64_t nowMs);
+    void RefreshEvents();
+    void PlaceWindow();
+    void SavePlace();
+
+    ClockStatus& m_status;
+    SettingsStore& m_settings;
+    std::function<int64_t()> m_utcNowMs;
+    QLabel* m_progress = nullptr;
+    QLabel* m_linkState = nullptr;
+    QComboBox* m_sortColumn = nullptr;
+    QTableWidget* m_table = nullptr;
+    QListWidget* m_events = nullptr;
+    QTimer m_throttle;
+    bool m_changedSinceRefresh = false;
+    int m_refreshes = 0;
+    uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh
+};
