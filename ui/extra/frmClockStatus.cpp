@@ -140,12 +140,9 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     setTabOrder(m_sortColumn, m_table);
     setTabOrder(m_table, m_events);
 
-    m_throttle.setSingleShot(true);
-    m_throttle.setInterval(kRefreshMs);
-    connect(&m_throttle, &QTimer::timeout, this, [this] {
-        if (!m_changedSinceRefresh) return;
-        Refresh();
-        m_throttle.start();
+    m_lateRefresh.setSingleShot(true);
+    connect(&m_lateRefresh, &QTimer::timeout, this, [this] {
+        if (m_changedSinceRefresh) Refresh();
     });
 
     resize(TwipsToPixels(kDesignWidthTwips, this), TwipsToPixels(kDesignHeightTwips, this));
@@ -161,13 +158,12 @@ void frmClockStatus::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_status.SetListener([this] { ModelChanged(); });
     Refresh();
-    m_throttle.start();
 }
 
 void frmClockStatus::hideEvent(QHideEvent* event) {
     // Hidden (or minimised): the model calls nobody and nothing is redrawn.
     m_status.SetListener({});
-    m_throttle.stop();
+    m_lateRefresh.stop();
     QWidget::hideEvent(event);
 }
 
@@ -176,18 +172,22 @@ void frmClockStatus::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// At most one refresh per interval: a change inside it waits for its end.
+// At most one refresh per interval. A change inside it waits for the next
+// change after it (the next tick); when none comes, the timer draws it.
 void frmClockStatus::ModelChanged() {
-    if (m_throttle.isActive()) {
-        m_changedSinceRefresh = true;
+    const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kRefreshMs;
+    if (since >= kRefreshMs) {
+        Refresh();
         return;
     }
-    Refresh();
-    m_throttle.start();
+    m_changedSinceRefresh = true;
+    if (!m_lateRefresh.isActive()) m_lateRefresh.start(static_cast<int>(kRefreshMs - since) + kTickMs);
 }
 
 void frmClockStatus::Refresh() {
     m_changedSinceRefresh = false;
+    m_lateRefresh.stop();
+    m_sinceRefresh.start();
     ++m_refreshes;
     const int64_t now = m_utcNowMs();
     const RoundProgress& progress = m_status.Progress();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -16,7 +17,9 @@ class QTableWidget;
 // What each clock was told: a sortable table of the clocks in the cycle with
 // their last packet, the round's progress and the latest link events. It
 // follows the status model while shown, at most twice a second, and does
-// nothing while hidden. Its place and size are kept in the settings store.
+// nothing while hidden. Changes come with the sender's ticks; a change too
+// soon after a refresh is drawn with the next tick that may draw, so a
+// failed write shows at the latest one tick later. Its place and size are kept in the settings store.
 class frmClockStatus : public QWidget {
 public:
     // The clock gives the UTC time in ms for the ages; the system clock by default.
@@ -51,7 +54,8 @@ private:
     QComboBox* m_sortColumn = nullptr;
     QTableWidget* m_table = nullptr;
     QListWidget* m_events = nullptr;
-    QTimer m_throttle;
+    QElapsedTimer m_sinceRefresh;
+    QTimer m_lateRefresh;  // draws a change that no later one followed
     bool m_changedSinceRefresh = false;
     int m_refreshes = 0;
     uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh
