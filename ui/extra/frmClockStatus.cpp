@@ -32,7 +32,7 @@ constexpr int kSortRole = Qt::UserRole;
 constexpr qint64 kNeverKey = std::numeric_limits<qint64>::max();
 
 const char* const kHeaders[frmClockStatus::kColumns] = {
-    "Clock", "Group", "Age", "Sent (UTC)", "Command", "Zone", "Daylight Savings", "Text", "Duration", "Write",
+    "Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text", "Duration", "Zone", "Daylight Savings",
 };
 
 // Sorts by the number in the sort role where both items have one.
@@ -102,6 +102,7 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     m_table->setAlternatingRowColors(true);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(kClock, Qt::AscendingOrder);
 
@@ -239,10 +240,12 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
     }
     std::vector<int> shownSorted = shown;
     std::sort(shownSorted.begin(), shownSorted.end());
+    bool fit = false;
     if (shownSorted != wanted) {
         m_table->clearContents();
         m_table->setRowCount(static_cast<int>(wanted.size()));
         shown = wanted;
+        fit = true;
     }
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -252,9 +255,13 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
         const int16_t group = m_status.CycleGroup(clock);
         SetCell(m_table, row, kClock, QString::number(clock), clock);
         SetCell(m_table, row, kGroup, group >= 0 ? Utf8(LetterOfGroup(group)) : QString(), group);
+        // The columns fit their texts again when the rows change and when the first packets arrive.
+        if (record.Sent && !m_fittedToPackets) fit = m_fittedToPackets = true;
         if (!record.Sent) {
             SetCell(m_table, row, kAge, QStringLiteral("not set yet"), kNeverKey);
-            for (int column = kSent; column < kColumns; ++column) SetCell(m_table, row, column, {}, kNeverKey);
+            for (const int column : {kWrite, kSent, kCommand, kText, kDuration, kZone, kDaylight}) {
+                SetCell(m_table, row, column, {}, kNeverKey);
+            }
         } else {
             SetCell(m_table, row, kAge, Utf8(FormatAge(nowMs - record.WhenMs)),
                     static_cast<qlonglong>(nowMs - record.WhenMs));
@@ -284,6 +291,7 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
             item->setForeground(ink);
         }
     }
+    if (fit) m_table->resizeColumnsToContents();
     m_table->setSortingEnabled(true);
 }
 

@@ -31,7 +31,8 @@ public:
     void Refresh();
     [[nodiscard]] int RefreshCount() const { return m_refreshes; }
 
-    enum Column { kClock, kGroup, kAge, kSent, kCommand, kZone, kDaylight, kText, kDuration, kWrite, kColumns };
+    // The write's outcome comes early, the long table labels last.
+    enum Column { kClock, kGroup, kWrite, kAge, kSent, kCommand, kText, kDuration, kZone, kDaylight, kColumns };
     static constexpr int kRefreshMs = 500;
 
 protected:
@@ -57,6 +58,7 @@ private:
     QElapsedTimer m_sinceRefresh;
     QTimer m_lateRefresh;  // draws a change that no later one followed
     bool m_changedSinceRefresh = false;
+    bool m_fittedToPackets = false;
     int m_refreshes = 0;
     uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh
 };

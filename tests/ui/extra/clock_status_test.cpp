@@ -201,6 +201,7 @@ void ClockStatusWindowTest::SortsByAnyColumnFromHeaderOrKeyboard() {
 
     // From the keyboard: the Sort by box.
     sortColumn->setFocus();
+    QTest::keyClick(sortColumn, Qt::Key_Up);  // Write
     QTest::keyClick(sortColumn, Qt::Key_Up);  // Group
     QCOMPARE(sortColumn->currentText(), QStringLiteral("Group"));
     QCOMPARE(Rows(*window, {C::kClock, C::kGroup}), (QStringList{"1|A", "2|A", "5|C", "0|D"}));
@@ -285,8 +286,8 @@ void ClockStatusWindowTest::ReadableByScreenReaders() {
     QCOMPARE(table->accessibleName(), QStringLiteral("Clocks in the cycle"));
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column) headers << table->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList{"Clock", "Group", "Age", "Sent (UTC)", "Command", "Zone", "Daylight Savings", "Text",
-                                   "Duration", "Write"}));
+    QCOMPARE(headers, (QStringList{"Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text", "Duration", "Zone",
+                                   "Daylight Savings"}));
     for (const char* name : {"EventList", "SortColumn", "RoundProgress", "LinkState"}) {
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget && !widget->accessibleName().isEmpty(), name);

@@ -156,7 +156,7 @@ void HelpMenuTest::EntriesInOrder() {
     QCOMPARE(entries, kEntries);
 
     // Without a window to make, the entry is there but cannot be chosen.
-    HelpMenu bare(m_main.get(), m_tables, m_messages, m_programDir->path());
+    HelpMenu bare(m_main.get(), m_tables, m_messages, FilePlaces{m_programDir->path().toStdString(), {}, {}});
     QAction* clockStatus = bare.Menu()->findChild<QAction*>(QStringLiteral("mnuHelpClockStatus"));
     QVERIFY(clockStatus);
     QVERIFY(!clockStatus->isEnabled());
