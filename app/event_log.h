@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/app_info.h"
 #include "link/clock_status.h"
 
 // The program's log: Qt logging categories to standard error, where a
@@ -19,7 +20,7 @@ void LogLinkEvent(const LinkEvent& event);
 // A file beside standard error that gets the same lines, each with its UTC
 // time. When it would grow past maxBytes it is renamed to PATH.1 (replacing
 // an older one) and a new file is started.
-inline constexpr int64_t kLogFileLimit = 1024 * 1024;
+inline constexpr int64_t kLogFileLimit = kLogFileLimitBytes;
 
 // Starts writing the log to the file as well; the reason when it cannot be
 // opened for appending. Stays in force until StopLogFile or the end of the process.

@@ -73,6 +73,22 @@ std::string Joined(const std::vector<std::string>& words, const char* separator)
     return text;
 }
 
+// Control characters of a received text as \xNN, so that a line stays one line.
+std::string Printable(const std::string& utf8) {
+    std::string text;
+    for (const char c : utf8) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", code);
+            text += escape;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 std::string SignedSeconds(int64_t seconds) {
     return (seconds > 0 ? "+" : "") + std::to_string(seconds) + " s";
 }
@@ -157,7 +173,7 @@ std::string LineMonitor::Packet(std::span<const uint8_t> bytes, int64_t received
 
     std::string line = IsoUtc(receivedMs) + " clock " + std::to_string(f.Clock) + " command " +
                        std::to_string(f.Command) + " zone " + std::to_string(f.ZoneCode) + " daylight " +
-                       std::to_string(f.DaylightCode) + " text \"" + text + "\" duration " +
+                       std::to_string(f.DaylightCode) + " text \"" + Printable(text) + "\" duration " +
                        FormatDuration(f.Duration) + " utc " + PacketUtcText(f.Utc);
     if (dated) line += " offset " + SignedSeconds(offset);
     if (decoded.Valid()) return line + " ok\n";
@@ -231,7 +247,7 @@ std::string LineMonitor::Summary() const {
         std::snprintf(row, sizeof row, "%5d %7lld %-24s %7d %4d %8d ", clock, static_cast<long long>(seen.packets),
                       IsoUtc(seen.lastMs).c_str(), f.Command, f.ZoneCode, f.DaylightCode);
         text += row;
-        text += "\"" + Latin1ToUtf8(f.Text) + "\" ";
+        text += "\"" + Printable(Latin1ToUtf8(f.Text)) + "\" ";
         std::snprintf(row, sizeof row, "%-9s %6s ", FormatDuration(f.Duration).c_str(),
                       SignedSeconds(seen.offsetS).c_str());
         text += row;
