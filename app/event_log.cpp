@@ -122,5 +122,7 @@ void StopLogFile() {
         previous = g_log->previous;
         g_log.reset();
     }
-    qInstallMessageHandler(previous);
+    // Put back what was there before, unless someone has since installed their own.
+    const QtMessageHandler current = qInstallMessageHandler(previous);
+    if (current != Handler) qInstallMessageHandler(current);
 }
