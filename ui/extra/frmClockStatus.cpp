@@ -246,6 +246,7 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
         m_table->setRowCount(static_cast<int>(wanted.size()));
         shown = wanted;
         fit = true;
+        m_rowState.fill(0);
     }
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -253,6 +254,17 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
         const int clock = shown[static_cast<size_t>(row)];
         const ClockRecord& record = m_status.Clocks()[static_cast<size_t>(clock)];
         const int16_t group = m_status.CycleGroup(clock);
+        const int state = (!record.Sent ? 1 : record.WriteOk ? 2 : 3) + 10 * (group + 1);
+        const auto at = static_cast<size_t>(clock);
+        if (m_rowState[at] == state && m_rowWhenMs[at] == record.WhenMs) {
+            if (record.Sent) {
+                SetCell(m_table, row, kAge, Utf8(FormatAge(nowMs - record.WhenMs)),
+                        static_cast<qlonglong>(nowMs - record.WhenMs));
+            }
+            continue;
+        }
+        m_rowState[at] = state;
+        m_rowWhenMs[at] = record.WhenMs;
         SetCell(m_table, row, kClock, QString::number(clock), clock);
         SetCell(m_table, row, kGroup, group >= 0 ? Utf8(LetterOfGroup(group)) : QString(), group);
         // The columns fit their texts again when the rows change and when the first packets arrive.

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -59,6 +60,10 @@ private:
     QTimer m_lateRefresh;  // draws a change that no later one followed
     bool m_changedSinceRefresh = false;
     bool m_fittedToPackets = false;
+    // What each clock's row shows, so that a refresh redraws only the ages of the others.
+    std::array<int64_t, kClockCount> m_rowWhenMs{};
+    // 0 not drawn; else 1 not set yet, 2 written, 3 failed, plus ten times (group + 1)
+    std::array<int, kClockCount> m_rowState{};
     int m_refreshes = 0;
     uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh
 };
