@@ -59,19 +59,22 @@ def main():
                   for label in ("User time (seconds)", "System time (seconds)"))
         memory = re.search(r"Maximum resident set size \(kbytes\): *(\S+)", report).group(1)
         refreshes = re.search(r"refreshes (\d+)", output)
+        steady = re.search(r"steady cpu (\S+) s over (\d+) ms", output)
+        steady_share = 100.0 * float(steady.group(1)) / (int(steady.group(2)) / 1000.0) if steady else float("nan")
         got = arrivals[name]
         gaps = [(b[0] - a[0]) * 1000.0 for a, b in zip(got, got[1:])]
         deviations = [abs(gap - TICK_MS) for gap in gaps] or [float("nan")]
         figures[name] = (len(got), statistics.mean(gaps) if gaps else float("nan"),
-                         statistics.median(deviations), percentile(deviations, 0.99), cpu, memory)
+                         statistics.median(deviations), percentile(deviations, 0.99), cpu, memory, steady_share)
         print("%-14s packets %5d  mean gap %8.3f ms  deviation median %6.3f ms p99 %7.3f ms  "
-              "CPU %6.2f s (%5.2f %% of a core)  peak %s kB  window refreshes %s"
+              "CPU %6.2f s (%5.2f %% of a core; after start-up %5.3f %%)  peak %s kB  window refreshes %s"
               % (name, len(got), figures[name][1], figures[name][2], figures[name][3], cpu,
-                 100.0 * cpu / seconds, memory, refreshes.group(1) if refreshes else "?"))
+                 100.0 * cpu / seconds, steady_share, memory, refreshes.group(1) if refreshes else "?"))
     closed, opened = figures["window closed"], figures["window open"]
-    print("open vs closed: packets %+.1f %%, mean gap %+.2f %%, CPU %+.1f %%"
+    print("open vs closed: packets %+.1f %%, mean gap %+.2f %%, median deviation %+.3f ms, "
+          "CPU after start-up %.3f vs %.3f %% of a core"
           % (100.0 * (opened[0] - closed[0]) / max(closed[0], 1), 100.0 * (opened[1] - closed[1]) / closed[1],
-             100.0 * (opened[4] - closed[4]) / max(closed[4], 1e-9)))
+             opened[2] - closed[2], opened[6], closed[6]))
     return 0 if closed[0] and opened[0] else 1
 
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/resource.h>
+
 #include "app/frmComm.h"
 #include "core/modMain.h"
 #include "core/settings.h"
@@ -16,6 +18,17 @@
 #include "ui/extra/frmClockStatus.h"
 
 namespace {
+
+// Seconds of CPU used by this process so far.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Start-up (fonts, the first layout) is left out of the steady figure.
+constexpr int kWarmUpMs = 3000;
 
 class QuietPanels : public StatusPanels {
 public:
@@ -50,6 +63,8 @@ int main(int argc, char** argv) {
     QtClocks clocks;
     ClockStatus status;
     int refreshes = 0;
+    double warmCpu = 0;
+    double steadyCpu = 0;
     {
         frmComm comm(tables, store, panels, boxes, clocks);
         comm.AttachStatus(status);
@@ -59,10 +74,13 @@ int main(int argc, char** argv) {
             statusWindow = std::make_unique<frmClockStatus>(status, store);
             statusWindow->show();
         }
+        QTimer::singleShot(kWarmUpMs, &app, [&] { warmCpu = CpuSeconds(); });
         QTimer::singleShot(static_cast<int>(*seconds * 1000), &app, &QCoreApplication::quit);
         QApplication::exec();
+        steadyCpu = CpuSeconds() - warmCpu;
         if (statusWindow) refreshes = statusWindow->RefreshCount();
     }
-    std::printf("refreshes %d\n", refreshes);
+    std::printf("refreshes %d\nsteady cpu %.4f s over %lld ms\n", refreshes, steadyCpu,
+                static_cast<long long>(*seconds * 1000 - kWarmUpMs));
     return 0;
 }

@@ -212,12 +212,13 @@ void frmClockStatus::Refresh() {
     }
     m_progress->setText(text);
 
-    if (m_status.WriteFailing()) {
-        m_linkState->setText(QStringLiteral("Writes to the link are FAILING: see the events below."));
-        m_linkState->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    } else {
-        m_linkState->setText(QStringLiteral("Writes to the link succeed."));
-        m_linkState->setStyleSheet({});
+    // Restyling costs a polish of the label: only when the state changes.
+    const bool failing = m_status.WriteFailing();
+    if (m_linkState->text().isEmpty() || failing != m_shownFailing) {
+        m_shownFailing = failing;
+        m_linkState->setText(failing ? QStringLiteral("Writes to the link are FAILING: see the events below.")
+                                     : QStringLiteral("Writes to the link succeed."));
+        m_linkState->setStyleSheet(failing ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
     }
     RefreshTable(now);
     RefreshEvents();

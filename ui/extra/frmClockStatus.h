@@ -60,6 +60,7 @@ private:
     QTimer m_lateRefresh;  // draws a change that no later one followed
     bool m_changedSinceRefresh = false;
     bool m_fittedToPackets = false;
+    bool m_shownFailing = false;
     // What each clock's row shows, so that a refresh redraws only the ages of the others.
     std::array<int64_t, kClockCount> m_rowWhenMs{};
     // 0 not drawn; else 1 not set yet, 2 written, 3 failed, plus ten times (group + 1)
