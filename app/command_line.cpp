@@ -79,8 +79,11 @@ std::string UsageText(const std::string& programName) {
         if (left.size() < 28) left.resize(28, ' ');
         text += left + option.Help + "\n";
     }
-    text += "\nThe log goes to standard error; QT_LOGGING_RULES turns its categories (velmkronvex.*) up or down.\n"
-            "The size limit of the log file is " + std::to_string(kLogFileLimitBytes / 1024) + " KiB.\n";
+    text +=
+        "\nThe log goes to standard error; QT_LOGGING_RULES turns its categories (velmkronvex.*) up or "
+        "down.\n"
+        "The size limit of the log file is " +
+        std::to_string(kLogFileLimitBytes / 1024) + " KiB.\n";
     return text;
 }
 

@@ -13,17 +13,17 @@ Q_LOGGING_CATEGORY(lcApply, "velmkronvex.apply", QtInfoMsg)
 void LogLinkEvent(const LinkEvent& event) {
     const QString text = QString::fromUtf8(event.Text.data(), static_cast<qsizetype>(event.Text.size()));
     switch (event.Kind) {
-    case LinkEventKind::SetUp:
-    case LinkEventKind::WriteRecovered:
-        qCInfo(lcLink).noquote() << text;
-        break;
-    case LinkEventKind::SetUpFailed:
-    case LinkEventKind::WriteFailed:
-        qCWarning(lcLink).noquote() << text;
-        break;
-    case LinkEventKind::HandOff:
-        qCInfo(lcApply).noquote() << text;
-        break;
+        case LinkEventKind::SetUp:
+        case LinkEventKind::WriteRecovered:
+            qCInfo(lcLink).noquote() << text;
+            break;
+        case LinkEventKind::SetUpFailed:
+        case LinkEventKind::WriteFailed:
+            qCWarning(lcLink).noquote() << text;
+            break;
+        case LinkEventKind::HandOff:
+            qCInfo(lcApply).noquote() << text;
+            break;
     }
 }
 
@@ -31,11 +31,16 @@ namespace {
 
 const char* LevelName(QtMsgType type) {
     switch (type) {
-    case QtDebugMsg: return "debug";
-    case QtInfoMsg: return "info";
-    case QtWarningMsg: return "warning";
-    case QtCriticalMsg: return "critical";
-    case QtFatalMsg: return "fatal";
+        case QtDebugMsg:
+            return "debug";
+        case QtInfoMsg:
+            return "info";
+        case QtWarningMsg:
+            return "warning";
+        case QtCriticalMsg:
+            return "critical";
+        case QtFatalMsg:
+            return "fatal";
     }
     return "?";
 }

@@ -106,8 +106,9 @@ std::string IsoUtc(int64_t epochMs, bool withMs) {
     char text[48];
     const int seconds = static_cast<int>(msOfDay / 1000);
     if (withMs) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year, date.month, date.day,
-                      seconds / 3600, seconds / 60 % 60, seconds % 60, static_cast<int>(msOfDay % 1000));
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year, date.month,
+                      date.day, seconds / 3600, seconds / 60 % 60, seconds % 60,
+                      static_cast<int>(msOfDay % 1000));
     } else {
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year, date.month, date.day,
                       seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -161,11 +162,12 @@ std::string LineMonitor::Packet(std::span<const uint8_t> bytes, int64_t received
                            ",\"size\":" + std::to_string(bytes.size()) +
                            ",\"valid\":" + (decoded.Valid() ? "true" : "false") + ",\"faults\":[";
         for (size_t i = 0; i < faults.size(); ++i) json += (i > 0 ? "," : "") + JsonString(faults[i]);
-        json += "],\"clock\":" + std::to_string(f.Clock) + ",\"command\":" + std::to_string(f.Command) +
-                ",\"zone_code\":" + std::to_string(f.ZoneCode) + ",\"zone\":" + JsonString(ZoneText(f.ZoneCode)) +
-                ",\"daylight_code\":" + std::to_string(f.DaylightCode) +
-                ",\"daylight\":" + JsonString(DaylightText(f.DaylightCode)) + ",\"text\":" + JsonString(text) +
-                ",\"duration\":" + std::to_string(f.Duration) + ",\"utc\":" + JsonString(PacketUtcText(f.Utc));
+        json +=
+            "],\"clock\":" + std::to_string(f.Clock) + ",\"command\":" + std::to_string(f.Command) +
+            ",\"zone_code\":" + std::to_string(f.ZoneCode) + ",\"zone\":" + JsonString(ZoneText(f.ZoneCode)) +
+            ",\"daylight_code\":" + std::to_string(f.DaylightCode) +
+            ",\"daylight\":" + JsonString(DaylightText(f.DaylightCode)) + ",\"text\":" + JsonString(text) +
+            ",\"duration\":" + std::to_string(f.Duration) + ",\"utc\":" + JsonString(PacketUtcText(f.Utc));
         if (dated) json += ",\"offset_s\":" + std::to_string(offset);
         if (!decoded.Valid()) json += ",\"hex\":" + JsonString(Hex(bytes, ""));
         return json + "}\n";
@@ -177,8 +179,8 @@ std::string LineMonitor::Packet(std::span<const uint8_t> bytes, int64_t received
                        FormatDuration(f.Duration) + " utc " + PacketUtcText(f.Utc);
     if (dated) line += " offset " + SignedSeconds(offset);
     if (decoded.Valid()) return line + " ok\n";
-    return line + " BAD (" + Joined(faults, ", ") + ", " + std::to_string(bytes.size()) + " bytes): " +
-           Hex(bytes, " ") + "\n";
+    return line + " BAD (" + Joined(faults, ", ") + ", " + std::to_string(bytes.size()) +
+           " bytes): " + Hex(bytes, " ") + "\n";
 }
 
 std::string LineMonitor::Noise(std::span<const uint8_t> bytes, bool partial, int64_t receivedMs) {
@@ -190,8 +192,8 @@ std::string LineMonitor::Noise(std::span<const uint8_t> bytes, bool partial, int
     m_noiseBytes += static_cast<int64_t>(bytes.size());
     if (m_json) {
         return std::string("{\"kind\":") + (partial ? "\"partial\"" : "\"noise\"") +
-               ",\"received\":" + JsonString(IsoUtc(receivedMs)) + ",\"size\":" + std::to_string(bytes.size()) +
-               ",\"hex\":" + JsonString(Hex(bytes, "")) + "}\n";
+               ",\"received\":" + JsonString(IsoUtc(receivedMs)) +
+               ",\"size\":" + std::to_string(bytes.size()) + ",\"hex\":" + JsonString(Hex(bytes, "")) + "}\n";
     }
     return IsoUtc(receivedMs) + (partial ? " partial packet, cut short: " : " noise: ") +
            std::to_string(bytes.size()) + " bytes skipped: " + Hex(bytes, " ") + "\n";
@@ -200,7 +202,9 @@ std::string LineMonitor::Noise(std::span<const uint8_t> bytes, bool partial, int
 std::string LineMonitor::Summary() const {
     const auto problems = [](const ClockSeen& seen) {
         std::vector<std::string> words;
-        if (seen.bad > 0) words.push_back(std::to_string(seen.bad) + " bad (" + Joined(FaultNames(seen.faults), ", ") + ")");
+        if (seen.bad > 0)
+            words.push_back(std::to_string(seen.bad) + " bad (" + Joined(FaultNames(seen.faults), ", ") +
+                            ")");
         if (std::llabs(seen.largestOffsetS) > kOffsetToleranceS) {
             words.push_back("time off by " + SignedSeconds(seen.largestOffsetS));
         }
@@ -220,9 +224,11 @@ std::string LineMonitor::Summary() const {
             const TimeSetFields& f = seen.last;
             json += "{\"clock\":" + std::to_string(clock) + ",\"packets\":" + std::to_string(seen.packets) +
                     ",\"bad\":" + std::to_string(seen.bad) + ",\"last\":" + JsonString(IsoUtc(seen.lastMs)) +
-                    ",\"command\":" + std::to_string(f.Command) + ",\"zone_code\":" + std::to_string(f.ZoneCode) +
+                    ",\"command\":" + std::to_string(f.Command) +
+                    ",\"zone_code\":" + std::to_string(f.ZoneCode) +
                     ",\"daylight_code\":" + std::to_string(f.DaylightCode) +
-                    ",\"text\":" + JsonString(Latin1ToUtf8(f.Text)) + ",\"duration\":" + std::to_string(f.Duration) +
+                    ",\"text\":" + JsonString(Latin1ToUtf8(f.Text)) +
+                    ",\"duration\":" + std::to_string(f.Duration) +
                     ",\"offset_s\":" + std::to_string(seen.offsetS) + ",\"problems\":[";
             const std::vector<std::string> words = problems(seen);
             for (size_t i = 0; i < words.size(); ++i) json += (i > 0 ? "," : "") + JsonString(words[i]);
@@ -233,19 +239,24 @@ std::string LineMonitor::Summary() const {
 
     std::string text = "Summary: " + std::to_string(m_packets) + " packets (" +
                        std::to_string(m_packets - m_badPackets) + " valid, " + std::to_string(m_badPackets) +
-                       " bad), " + std::to_string(m_noiseRuns) + " noise runs, " + std::to_string(m_partials) +
-                       " partial packets, " + std::to_string(m_noiseBytes) + " bytes skipped\n";
+                       " bad), " + std::to_string(m_noiseRuns) + " noise runs, " +
+                       std::to_string(m_partials) + " partial packets, " + std::to_string(m_noiseBytes) +
+                       " bytes skipped\n";
     if (m_unaddressed > 0) {
-        text += std::to_string(m_unaddressed) + " bad packets had no clock number 0..99 and are not in the table\n";
+        text += std::to_string(m_unaddressed) +
+                " bad packets had no clock number 0..99 and are not in the table\n";
     }
     if (m_clocks.empty()) return text + "No clock was addressed.\n";
-    text += "clock packets last received            command zone daylight text                   duration  offset "
-            "problems\n";
+    text +=
+        "clock packets last received            command zone daylight text                   duration  "
+        "offset "
+        "problems\n";
     for (const auto& [clock, seen] : m_clocks) {
         const TimeSetFields& f = seen.last;
         char row[160];
-        std::snprintf(row, sizeof row, "%5d %7lld %-24s %7d %4d %8d ", clock, static_cast<long long>(seen.packets),
-                      IsoUtc(seen.lastMs).c_str(), f.Command, f.ZoneCode, f.DaylightCode);
+        std::snprintf(row, sizeof row, "%5d %7lld %-24s %7d %4d %8d ", clock,
+                      static_cast<long long>(seen.packets), IsoUtc(seen.lastMs).c_str(), f.Command,
+                      f.ZoneCode, f.DaylightCode);
         text += row;
         text += "\"" + Printable(Latin1ToUtf8(f.Text)) + "\" ";
         std::snprintf(row, sizeof row, "%-9s %6s ", FormatDuration(f.Duration).c_str(),

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     if (!line.LogFile.empty()) {
         const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
         if (const std::optional<QString> failure = StartLogFile(path)) {
-            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(), line.LogFile.c_str(),
-                         failure->toLocal8Bit().constData());
+            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
+                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
             return 2;
         }
     }

@@ -15,16 +15,16 @@
 
 #include "core/clock_text.h"
 #include "core/group_table.h"
+#include "link/send_cycle.h"
 #include "platform/memory_settings_store.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_file_places.h"
 #include "platform/qt/qt_file_system.h"
 #include "ui/extra/frmAbout.h"
+#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/frmHelp.h"
 #include "ui/extra/frmMap.h"
 #include "ui/extra/frmSplash.h"
-#include "link/send_cycle.h"
-#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/frmSummary.h"
 #include "ui/extra/frmWarning.h"
 #include "ui/extra/help_menu.h"
@@ -184,9 +184,10 @@ int main(int argc, char** argv) {
                 for (int16_t clock = 0; clock < kClockCount; ++clock) {
                     if (tables.Groups[g].Clocks[clock] == 0) continue;
                     whenMs += kTickMs;
-                    const int64_t seconds = whenMs / 1000;
-                    const DateTime utc{1970 + 56, 12, 13, static_cast<int>(seconds / 3600 % 24),
-                                       static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60), 7};
+                    const QDateTime when = QDateTime::fromMSecsSinceEpoch(whenMs, Qt::UTC);
+                    const DateTime utc{when.date().year(),     when.date().month(),  when.date().day(),
+                                       when.time().hour(),     when.time().minute(), when.time().second(),
+                                       when.date().dayOfWeek()};
                     const bool fails = round == 2 && clock >= 21 && clock <= 23;
                     status.RecordPacket(tables.Groups, g, BuildTimeSet(tables.Groups[g], clock, utc), whenMs,
                                         fails ? std::optional<std::string>("Resource temporarily unavailable")

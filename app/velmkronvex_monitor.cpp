@@ -127,18 +127,20 @@ public:
         m_serial.setStopBits(QSerialPort::OneStop);
         m_serial.setFlowControl(QSerialPort::NoFlowControl);
         if (!m_serial.open(QIODevice::ReadOnly)) {
-            return "cannot open the serial device " + m_options.source + ": " + m_serial.errorString().toStdString();
+            return "cannot open the serial device " + m_options.source + ": " +
+                   m_serial.errorString().toStdString();
         }
         m_quiet.setSingleShot(true);
         m_quiet.setInterval(kQuietMs);
         QObject::connect(&m_quiet, &QTimer::timeout, &m_serial, [this] { Report(Flushed()); });
         QObject::connect(&m_serial, &QSerialPort::readyRead, &m_serial, [this] { ReadSerial(); });
-        QObject::connect(&m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::ResourceError) return;
-            std::fprintf(stderr, "%s: the serial device %s went away: %s\n", kProgramName,
-                         m_options.source.c_str(), m_serial.errorString().toLocal8Bit().constData());
-            Finish(1);
-        });
+        QObject::connect(
+            &m_serial, &QSerialPort::errorOccurred, &m_serial, [this](QSerialPort::SerialPortError e) {
+                if (e != QSerialPort::ResourceError) return;
+                std::fprintf(stderr, "%s: the serial device %s went away: %s\n", kProgramName,
+                             m_options.source.c_str(), m_serial.errorString().toLocal8Bit().constData());
+                Finish(1);
+            });
         return std::nullopt;
     }
 
@@ -167,8 +169,9 @@ private:
         while (!m_finished && m_udp.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = m_udp.receiveDatagram(kMaxDatagram);
             const QByteArray data = datagram.data();
-            Print(m_report.Packet({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())},
-                                  NowMs()));
+            Print(m_report.Packet(
+                {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())},
+                NowMs()));
             CheckCount();
         }
     }
@@ -176,7 +179,8 @@ private:
     void ReadSerial() {
         const QByteArray data = m_serial.readAll();
         std::vector<PacketFramer::Item> items;
-        m_framer.Feed({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())}, items);
+        m_framer.Feed({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())},
+                      items);
         Report(items);
         if (m_framer.Pending() > 0) m_quiet.start();
     }
@@ -232,7 +236,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options->seconds) {
-        QTimer::singleShot(static_cast<int>(*options->seconds * 1000), &app, [&monitor] { monitor.Finish(0); });
+        QTimer::singleShot(static_cast<int>(*options->seconds * 1000), &app,
+                           [&monitor] { monitor.Finish(0); });
     }
     CloseOnTermination([&monitor] { monitor.Finish(0); });
     return QCoreApplication::exec();

@@ -109,8 +109,8 @@ void WriteIfDifferent(SettingsStore& store, const std::string& key, const std::s
 }
 
 std::string WindowPlaceText(const WindowPlace& place) {
-    return std::to_string(place.Left) + "," + std::to_string(place.Top) + "," + std::to_string(place.Width) + "," +
-           std::to_string(place.Height);
+    return std::to_string(place.Left) + "," + std::to_string(place.Top) + "," + std::to_string(place.Width) +
+           "," + std::to_string(place.Height);
 }
 
 std::optional<WindowPlace> ParseWindowPlace(const std::string& text) {
@@ -120,8 +120,8 @@ std::optional<WindowPlace> ParseWindowPlace(const std::string& text) {
     for (int i = 0; i < 4; ++i) {
         const size_t comma = text.find(',', start);
         if ((i < 3) != (comma != std::string::npos)) return std::nullopt;
-        const std::optional<int64_t> value =
-            ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::optional<int64_t> value = ParseWholeNumber(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!value || *value < -kLimit || *value > kLimit) return std::nullopt;
         values[i] = static_cast<int>(*value);
         start = comma + 1;

@@ -96,5 +96,9 @@ const std::string& ZoneLabel(int position) { return EntryAt(kZoneTable, position
 uint8_t ZoneCode(int position) { return EntryAt(kZoneTable, position).code; }
 const std::string& DaylightLabel(int position) { return EntryAt(kDaylightTable, position).label; }
 uint8_t DaylightCode(int position) { return EntryAt(kDaylightTable, position).code; }
-int16_t ZonePositionOfCode(uint8_t code) { return PositionOfCode(kZoneTable, code); }
-int16_t DaylightPositionOfCode(uint8_t code) { return PositionOfCode(kDaylightTable, code); }
+int16_t ZonePositionOfCode(uint8_t code) {
+    return PositionOfCode(kZoneTable, code);
+}
+int16_t DaylightPositionOfCode(uint8_t code) {
+    return PositionOfCode(kDaylightTable, code);
+}

@@ -22,8 +22,8 @@ void ClockStatus::CountCycle(const GroupTable& sendGroups) {
     m_cycleStale = false;
 }
 
-void ClockStatus::RecordPacket(const GroupTable& sendGroups, int16_t group, const Packet& packet, int64_t whenMs,
-                               const std::optional<std::string>& failure) {
+void ClockStatus::RecordPacket(const GroupTable& sendGroups, int16_t group, const Packet& packet,
+                               int64_t whenMs, const std::optional<std::string>& failure) {
     if (m_cycleStale) CountCycle(sendGroups);
     const int clock = packet[9];
     if (clock >= kClockCount || group < 0 || group >= kGroupCount) return;

@@ -17,16 +17,16 @@ static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that include
 
 // The last packet addressed to one clock, as the sender built it.
 struct ClockRecord {
-    bool Sent = false;     // a packet went to this clock in this run
-    int16_t Group = -1;    // index of the group that held the clock
-    int64_t WhenMs = 0;    // UTC, milliseconds since 1970
+    bool Sent = false;   // a packet went to this clock in this run
+    int16_t Group = -1;  // index of the group that held the clock
+    int64_t WhenMs = 0;  // UTC, milliseconds since 1970
     uint8_t Command = 0;
     int16_t ZoneIndex = 0;
     uint8_t ZoneCode = 0;
     int16_t DaylightIndex = 0;
     uint8_t DaylightCode = 0;
     std::array<char, 20> Text{};  // the field as sent, Latin-1
-    int32_t Duration = 0;          // the three bytes sent
+    int32_t Duration = 0;         // the three bytes sent
     bool WriteOk = true;
     std::string Failure;  // the link's description when the write failed
 };
@@ -35,8 +35,8 @@ struct ClockRecord {
 // when every clock of the cycle has had a packet since the round began.
 struct RoundProgress {
     int64_t Round = 1;
-    int Done = 0;              // clocks of the cycle sent in this round
-    int InCycle = 0;           // clocks in all groups of the sender's copy
+    int Done = 0;                 // clocks of the cycle sent in this round
+    int InCycle = 0;              // clocks in all groups of the sender's copy
     int64_t LastRoundEndMs = -1;  // UTC ms, -1 before the first full round
     int64_t FullRoundMs = 0;      // InCycle ticks of 333 ms
 };

@@ -98,7 +98,8 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
             report = "Serial link COM" + std::to_string(choice->Port);
             // Where COM<n> is itself the device's name, it is not repeated.
             const std::string device = m_serialDeviceName ? m_serialDeviceName() : std::string();
-            if (!device.empty() && device != "COM" + std::to_string(choice->Port)) report += " (" + device + ")";
+            if (!device.empty() && device != "COM" + std::to_string(choice->Port))
+                report += " (" + device + ")";
             report += std::string(" open at ") + kSerialLineSettings;
         } else {
             report = "UDP link: broadcasts to 255.255.255.255 port " + std::to_string(choice->Port);

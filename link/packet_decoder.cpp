@@ -29,8 +29,8 @@ int DaysInMonth(int year, int month) {
 
 std::vector<std::string> FaultNames(uint32_t faults) {
     static constexpr const char* kNames[] = {
-        "short frame",   "long frame",       "packet code", "filler bytes not 0",     "checksum",
-        "date and time", "clock number",     "zone code",   "daylight-saving code",
+        "short frame",   "long frame",   "packet code", "filler bytes not 0",   "checksum",
+        "date and time", "clock number", "zone code",   "daylight-saving code",
     };
     std::vector<std::string> names;
     for (size_t bit = 0; bit < std::size(kNames); ++bit) {
@@ -145,7 +145,8 @@ void PacketFramer::Scan(std::vector<Item>& out) {
         const uint8_t* frame = m_buffer.data() + m_start;
         bool shaped = frame[0] == kPacketCode;
         if (shaped && available > kUnwrittenByte) shaped = frame[kUnwrittenByte] == 0;
-        for (size_t i = kFillerFirst; shaped && i <= kFillerLast && i < available; ++i) shaped = frame[i] == 0;
+        for (size_t i = kFillerFirst; shaped && i <= kFillerLast && i < available; ++i)
+            shaped = frame[i] == 0;
         if (!shaped) {
             Skip(1);
             if (m_skipped.size() >= kNoiseChunk) EmitSkipped(out);

@@ -84,7 +84,8 @@ void Sender::SendTimeSet(int16_t group, int16_t clock) {
     } else {
         failure = m_udp.Send(PacketBuffer);
     }
-    if (m_status) m_status->RecordPacket(m_tables.SendGroups, group, PacketBuffer, EpochMs(utc, millisecond), failure);
+    if (m_status)
+        m_status->RecordPacket(m_tables.SendGroups, group, PacketBuffer, EpochMs(utc, millisecond), failure);
     // A refused packet is shown and the cycle goes on; the next packet that
     // gets through puts the usual text back.
     m_panels.SetPanelText(1, (failure ? kSendFailedText : kSendingText) + std::to_string(clock));

@@ -36,7 +36,8 @@ void DecodeOnePacket(benchmark::State& state) {
     }
     if (faults != 0) state.SkipWithError("a built packet did not decode as valid");
     state.SetItemsProcessed(state.iterations());
-    state.counters["packets/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["packets/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DecodeOnePacket);
 
@@ -54,14 +55,19 @@ void FrameAndDecodeSerialStream(benchmark::State& state) {
         PacketFramer framer;
         for (size_t at = 0; at < stream.size(); at += 64) {
             items.clear();
-            framer.Feed(std::span<const uint8_t>(stream).subspan(at, std::min<size_t>(64, stream.size() - at)), items);
+            framer.Feed(
+                std::span<const uint8_t>(stream).subspan(at, std::min<size_t>(64, stream.size() - at)),
+                items);
             for (const PacketFramer::Item& item : items) {
-                if (item.kind == PacketFramer::Kind::Packet) decoded += DecodeTimeSet(item.bytes).Valid() ? 1 : 0;
+                if (item.kind == PacketFramer::Kind::Packet)
+                    decoded += DecodeTimeSet(item.bytes).Valid() ? 1 : 0;
             }
         }
     }
-    if (decoded != static_cast<int64_t>(state.iterations() * packets.size())) state.SkipWithError("packets lost");
-    state.counters["packets/s"] = benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
+    if (decoded != static_cast<int64_t>(state.iterations() * packets.size()))
+        state.SkipWithError("packets lost");
+    state.counters["packets/s"] =
+        benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
 }
 BENCHMARK(FrameAndDecodeSerialStream);
 

@@ -60,12 +60,14 @@ private:
 
 bool ClockStatusEndToEndTest::StartLine() {
     m_socat = std::make_unique<QProcess>();
-    m_socat->start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + m_dir.filePath("com7"),
-                                              QStringLiteral("pty,raw,echo=0,link=") + m_dir.filePath("clocks")});
+    m_socat->start(QStringLiteral("socat"),
+                   {QStringLiteral("pty,raw,echo=0,link=") + m_dir.filePath("com7"),
+                    QStringLiteral("pty,raw,echo=0,link=") + m_dir.filePath("clocks")});
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 5000) {
-        if (QFileInfo::exists(m_dir.filePath("com7")) && QFileInfo::exists(m_dir.filePath("clocks"))) return true;
+        if (QFileInfo::exists(m_dir.filePath("com7")) && QFileInfo::exists(m_dir.filePath("clocks")))
+            return true;
         QTest::qWait(20);
     }
     return false;
@@ -74,7 +76,8 @@ bool ClockStatusEndToEndTest::StartLine() {
 QString ClockStatusEndToEndTest::Cell(int clock, int column) const {
     auto* table = m_window->findChild<QTableWidget*>(QStringLiteral("ClockTable"));
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, C::kClock)->text() == QString::number(clock)) return table->item(row, column)->text();
+        if (table->item(row, C::kClock)->text() == QString::number(clock))
+            return table->item(row, column)->text();
     }
     return QStringLiteral("(no row)");
 }
@@ -145,9 +148,11 @@ void ClockStatusEndToEndTest::MarksTheFailingDeviceAndClearsTheMark() {
 
     // One line for the set-up, one for the first failed write, one for the recovery.
     QCOMPARE(g_linkLines.size(), 3);
-    QCOMPARE(g_linkLines[0], QStringLiteral("Serial link COM7 (%1) open at 9600,N,8,1").arg(m_dir.filePath("com7")));
+    QCOMPARE(g_linkLines[0],
+             QStringLiteral("Serial link COM7 (%1) open at 9600,N,8,1").arg(m_dir.filePath("com7")));
     QVERIFY2(g_linkLines[1].startsWith(QLatin1String("Write to clock ")), qPrintable(g_linkLines[1]));
-    QVERIFY2(g_linkLines[2].startsWith(QLatin1String("Writes succeed again from clock ")), qPrintable(g_linkLines[2]));
+    QVERIFY2(g_linkLines[2].startsWith(QLatin1String("Writes succeed again from clock ")),
+             qPrintable(g_linkLines[2]));
 }
 
 QTEST_MAIN(ClockStatusEndToEndTest)

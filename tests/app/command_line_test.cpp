@@ -50,7 +50,10 @@ TEST(CommandLineTest, OptionsComeFirstAndTheRestIsTheArgument) {
         {"a log file", {"--log-file", "/tmp/vk.log", "UDP5000"}, LogTo("/tmp/vk.log", "UDP5000"), ""},
         {"a log file alone", {"--log-file", "a b.log"}, LogTo("a b.log", ""), ""},
         {"the last log file counts", {"--log-file", "1.log", "--log-file", "2.log"}, LogTo("2.log", ""), ""},
-        {"a log file without its path", {"--log-file"}, Line(false, false, ""), "option --log-file needs PATH"},
+        {"a log file without its path",
+         {"--log-file"},
+         Line(false, false, ""),
+         "option --log-file needs PATH"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

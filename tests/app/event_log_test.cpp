@@ -47,8 +47,9 @@ private slots:
 
         QCOMPARE(g_heard.size(), 5);
         const QList<std::pair<QtMsgType, QString>> expected = {
-            {QtInfoMsg, "velmkronvex.link"},    {QtWarningMsg, "velmkronvex.link"}, {QtWarningMsg, "velmkronvex.link"},
-            {QtInfoMsg, "velmkronvex.link"},    {QtInfoMsg, "velmkronvex.apply"},
+            {QtInfoMsg, "velmkronvex.link"},    {QtWarningMsg, "velmkronvex.link"},
+            {QtWarningMsg, "velmkronvex.link"}, {QtInfoMsg, "velmkronvex.link"},
+            {QtInfoMsg, "velmkronvex.apply"},
         };
         for (int i = 0; i < g_heard.size(); ++i) {
             QCOMPARE(g_heard[i].type, expected[i].first);
@@ -80,7 +81,8 @@ private slots:
         QCOMPARE(g_heard.size(), 2);  // standard error still gets every line
         const QStringList lines = FileLines(path);
         QCOMPARE(lines.size(), 2);
-        const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z "));
+        const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z "));
         QVERIFY2(stamp.match(lines[0]).hasMatch(), qPrintable(lines[0]));
         QVERIFY(lines[0].endsWith(QLatin1String(" warning velmkronvex.link: Write to clock 2 failed: gone")));
         QVERIFY(lines[1].endsWith(QLatin1String(" info velmkronvex.program: Shut down")));
@@ -97,7 +99,8 @@ private slots:
         }
         const QtMessageHandler previous = qInstallMessageHandler(Listen);
         QVERIFY(!StartLogFile(path, 400));
-        for (int i = 0; i < 20; ++i) qCInfo(lcLink).noquote() << QStringLiteral("line %1").arg(i, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 20; ++i)
+            qCInfo(lcLink).noquote() << QStringLiteral("line %1").arg(i, 2, 10, QLatin1Char('0'));
         StopLogFile();
         qInstallMessageHandler(previous);
 
@@ -118,7 +121,8 @@ private slots:
 
     void FileThatCannotBeOpenedIsReported() {
         QTemporaryDir dir;
-        const std::optional<QString> failure = StartLogFile(dir.filePath(QStringLiteral("no/such/folder/vk.log")));
+        const std::optional<QString> failure =
+            StartLogFile(dir.filePath(QStringLiteral("no/such/folder/vk.log")));
         QVERIFY(failure.has_value());
         QVERIFY(!failure->isEmpty());
     }

@@ -27,15 +27,18 @@ TEST(LineMonitor, ReadableLinePerPacket) {
     EXPECT_EQ(monitor.Packet(Lobby(), kReceivedMs + 3000),
               "2024-03-15T09:26:56.250Z clock 7 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
               "duration 01:30:00 utc 2024-03-15T09:26:53Z offset -3 s ok\n");
-    EXPECT_EQ(monitor.Packet(bad, kReceivedMs),
-              "2024-03-15T09:26:53.250Z clock 12 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
-              "duration 01:30:00 utc 2024-03-15T09:26:53Z offset 0 s BAD (checksum, 50 bytes): "
-              "29 35 1a 09 0f 03 28 00 00 0c 1b 1e 20 20 20 20 20 20 20 4c 4f 42 42 59 20 20 20 20 20 20 20 20 "
-              "18 15 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7a\n");
+    EXPECT_EQ(
+        monitor.Packet(bad, kReceivedMs),
+        "2024-03-15T09:26:53.250Z clock 12 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
+        "duration 01:30:00 utc 2024-03-15T09:26:53Z offset 0 s BAD (checksum, 50 bytes): "
+        "29 35 1a 09 0f 03 28 00 00 0c 1b 1e 20 20 20 20 20 20 20 4c 4f 42 42 59 20 20 20 20 20 20 20 20 "
+        "18 15 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7a\n");
     // A short frame: what it holds, with the missing text as escaped zero bytes.
     const std::string shortLine = monitor.Packet(shortFrame, kReceivedMs);
-    EXPECT_NE(shortLine.find(" clock 12 command 0 zone 0 daylight 0 text \"\\x00\\x00"), std::string::npos) << shortLine;
-    EXPECT_NE(shortLine.find(" BAD (short frame, 10 bytes): 29 35 1a 09 0f 03 28 00 00 0c\n"), std::string::npos)
+    EXPECT_NE(shortLine.find(" clock 12 command 0 zone 0 daylight 0 text \"\\x00\\x00"), std::string::npos)
+        << shortLine;
+    EXPECT_NE(shortLine.find(" BAD (short frame, 10 bytes): 29 35 1a 09 0f 03 28 00 00 0c\n"),
+              std::string::npos)
         << shortLine;
     EXPECT_EQ(monitor.Noise(std::vector<uint8_t>{0xFF, 0x29, 0x00}, false, kReceivedMs),
               "2024-03-15T09:26:53.250Z noise: 3 bytes skipped: ff 29 00\n");
@@ -53,7 +56,8 @@ TEST(LineMonitor, JsonObjectPerPacket) {
               "\"faults\":[],\"clock\":7,\"command\":0,\"zone_code\":27,"
               "\"zone\":\"(27) UTC-5 (Romeo) EST Eastern Standard Time \",\"daylight_code\":30,"
               "\"daylight\":\"(30) 2nd Sunday in Mar. 0159-0300 to 1st Sunday in Nov. 0159-0100\","
-              "\"text\":\"       LOBBY        \",\"duration\":5400,\"utc\":\"2024-03-15T09:26:53Z\",\"offset_s\":0}\n");
+              "\"text\":\"       LOBBY        "
+              "\",\"duration\":5400,\"utc\":\"2024-03-15T09:26:53Z\",\"offset_s\":0}\n");
     Packet odd = Lobby();
     odd[10] = 15;  // no zone has code 15
     odd[49] = static_cast<uint8_t>(odd[49] + 12);
@@ -70,7 +74,8 @@ TEST(LineMonitor, JsonStringsEscapedAndLatin1AsUtf8) {
     LineMonitor monitor(true);
     GroupRecord group;
     group.DisplayText = "CAF\xC9";  // Latin-1 E acute
-    const std::string line = monitor.Packet(BuildTimeSet(group, 3, DateTime{2024, 3, 15, 9, 26, 53, 5}), kReceivedMs);
+    const std::string line =
+        monitor.Packet(BuildTimeSet(group, 3, DateTime{2024, 3, 15, 9, 26, 53, 5}), kReceivedMs);
     EXPECT_NE(line.find("\"text\":\"        CAF\xC3\x89        \""), std::string::npos) << line;
 }
 
@@ -82,14 +87,15 @@ TEST(LineMonitor, SummaryOfTheClocksSeen) {
     bad[49] ^= 0x01;
     (void)monitor.Packet(bad, kReceivedMs + 500);
     (void)monitor.Noise(std::vector<uint8_t>{1, 2, 3}, false, kReceivedMs);
-    EXPECT_EQ(monitor.Summary(),
-              "Summary: 3 packets (2 valid, 1 bad), 1 noise runs, 0 partial packets, 3 bytes skipped\n"
-              "clock packets last received            command zone daylight text                   duration  "
-              "offset problems\n"
-              "    2       1 2024-03-15T09:27:03.250Z       0   27       30 \"       LOBBY        \" 01:30:00   "
-              "-10 s time off by -10 s\n"
-              "    7       2 2024-03-15T09:26:53.750Z       0   27       30 \"       LOBBY        \" 01:30:00     "
-              "0 s 1 bad (checksum)\n");
+    EXPECT_EQ(
+        monitor.Summary(),
+        "Summary: 3 packets (2 valid, 1 bad), 1 noise runs, 0 partial packets, 3 bytes skipped\n"
+        "clock packets last received            command zone daylight text                   duration  "
+        "offset problems\n"
+        "    2       1 2024-03-15T09:27:03.250Z       0   27       30 \"       LOBBY        \" 01:30:00   "
+        "-10 s time off by -10 s\n"
+        "    7       2 2024-03-15T09:26:53.750Z       0   27       30 \"       LOBBY        \" 01:30:00     "
+        "0 s 1 bad (checksum)\n");
     EXPECT_EQ(LineMonitor(false).Summary(),
               "Summary: 0 packets (0 valid, 0 bad), 0 noise runs, 0 partial packets, 0 bytes skipped\n"
               "No clock was addressed.\n");

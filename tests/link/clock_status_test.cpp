@@ -23,7 +23,7 @@ TEST(ClockStatus, RecordsTheLastPacketOfEachClock) {
     StatusRig rig;
     rig.SetGroup(0, {1, 2});
     rig.SetGroup(2, {5});
-    rig.tables.SendGroups[2].ZoneIndex = 15;     // code 1
+    rig.tables.SendGroups[2].ZoneIndex = 15;      // code 1
     rig.tables.SendGroups[2].DaylightIndex = 16;  // code 16
     rig.tables.SendGroups[2].DisplayText = "HALL 2";
     rig.tables.SendGroups[2].Duration = 7205 + (1 << 24);
@@ -203,9 +203,9 @@ TEST(ClockStatus, CycleKnownFromSetUpWithEachClocksGroup) {
 
 TEST(ClockStatus, AgesReadAsDurations) {
     const std::pair<int64_t, const char*> cases[] = {
-        {-5, "0.0 s"},          {0, "0.0 s"},          {333, "0.3 s"},
-        {9999, "9.9 s"},        {10000, "10 s"},       {59999, "59 s"},
-        {60000, "1 min 00 s"},  {185000, "3 min 05 s"}, {3600000, "1 h 00 min"},
+        {-5, "0.0 s"},           {0, "0.0 s"},           {333, "0.3 s"},
+        {9999, "9.9 s"},         {10000, "10 s"},        {59999, "59 s"},
+        {60000, "1 min 00 s"},   {185000, "3 min 05 s"}, {3600000, "1 h 00 min"},
         {7620000, "2 h 07 min"}, {86400000, "1 d 00 h"}, {273600000, "3 d 04 h"},
     };
     for (const auto& [ms, text] : cases) {

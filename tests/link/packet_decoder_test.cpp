@@ -46,9 +46,11 @@ TEST(PacketDecoder, WorkedExamplesDecodeToTheirFields) {
         TimeSetFields fields;
     };
     const Case cases[] = {
-        {"LOBBY", LobbyExample(),
+        {"LOBBY",
+         LobbyExample(),
          {DateTime{2024, 3, 15, 9, 26, 53, 0}, 0, 7, 27, 30, "       LOBBY        ", 5400, 0x80}},
-        {"factory reset", FactoryResetExample(),
+        {"factory reset",
+         FactoryResetExample(),
          {DateTime{2031, 12, 31, 23, 59, 59, 0}, 220, 12, 16, 0, std::string(20, ' '), 0, 0x78}},
     };
     for (const Case& c : cases) {
@@ -203,14 +205,23 @@ TEST(PacketFramer, FindsPacketsAgainAfterNoiseAndCutPackets) {
          }(),
          false,
          {{Kind::Packet, 50}, {Kind::Packet, 50}}},
-        {"noise between packets", {Join({lobby, noise, reset})}, false,
+        {"noise between packets",
+         {Join({lobby, noise, reset})},
+         false,
          {{Kind::Packet, 50}, {Kind::Noise, 5}, {Kind::Packet, 50}}},
         {"noise first", {Join({noise, lobby})}, false, {{Kind::Noise, 5}, {Kind::Packet, 50}}},
-        {"a packet cut after 20 bytes", {Join({head, reset})}, false, {{Kind::Partial, 20}, {Kind::Packet, 50}}},
-        {"a cut packet at the end, then the line is quiet", {Join({lobby, head})}, true,
+        {"a packet cut after 20 bytes",
+         {Join({head, reset})},
+         false,
+         {{Kind::Partial, 20}, {Kind::Packet, 50}}},
+        {"a cut packet at the end, then the line is quiet",
+         {Join({lobby, head})},
+         true,
          {{Kind::Packet, 50}, {Kind::Partial, 20}}},
         {"a cut packet is kept until more arrives", {Join({lobby, head})}, false, {{Kind::Packet, 50}}},
-        {"a mis-summed packet is still a packet", {Join({misSummed, reset})}, false,
+        {"a mis-summed packet is still a packet",
+         {Join({misSummed, reset})},
+         false,
          {{Kind::Packet, 50}, {Kind::Packet, 50}}},
         {"noise alone, flushed", {noise}, true, {{Kind::Noise, 5}}},
         {"noise, then a cut packet, flushed", {Join({noise, head})}, true, {{Kind::Noise, 25}}},
@@ -245,6 +256,54 @@ TEST(PacketFramer, EndlessNoiseIsReportedInPieces) {
         total += item.bytes.size();
     }
     EXPECT_EQ(total, noise.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever arrives, every byte comes out once, as a packet, noise or a cut packet.
+TEST(PacketFramer, EveryByteIsReportedOnceWhateverArrives) {
+    std::mt19937 random(7);
+    const Packet lobby = BuildTimeSet(GroupRecord{}, 7, DateTime{2024, 3, 15, 9, 26, 53, 5});
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> stream;
+        const int pieces = static_cast<int>(random() % 12);
+        for (int i = 0; i < pieces; ++i) {
+            switch (random() % 4) {
+                case 0:
+                    stream.insert(stream.end(), lobby.begin(), lobby.end());
+                    break;
+                case 1:
+                    stream.insert(stream.end(), lobby.begin(), lobby.begin() + random() % 50);
+                    break;
+                case 2:
+                    stream.push_back(kPacketCode);
+                    break;
+                default:
+                    for (int n = static_cast<int>(random() % 80); n > 0; --n)
+                        stream.push_back(static_cast<uint8_t>(random()));
+            }
+        }
+        PacketFramer framer;
+        std::vector<PacketFramer::Item> items;
+        for (size_t at = 0; at < stream.size();) {
+            const size_t size = std::min<size_t>(1 + random() % 70, stream.size() - at);
+            framer.Feed(std::span<const uint8_t>(stream).subspan(at, size), items);
+            at += size;
+        }
+        framer.Flush(items);
+        std::vector<uint8_t> out;
+        for (const PacketFramer::Item& item : items) {
+            ASSERT_FALSE(item.bytes.empty());
+            if (item.kind == PacketFramer::Kind::Packet) {
+                ASSERT_EQ(item.bytes.size(), 50u);
+            }
+            (void)DecodeTimeSet(item.bytes);
+            out.insert(out.end(), item.bytes.begin(), item.bytes.end());
+        }
+        ASSERT_EQ(out, stream) << "round " << round;
+    }
 }
 
 }  // namespace

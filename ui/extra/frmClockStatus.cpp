@@ -89,8 +89,8 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     m_table = new QTableWidget(0, kColumns, this);
     m_table->setObjectName(QStringLiteral("ClockTable"));
     m_table->setAccessibleName(QStringLiteral("Clocks in the cycle"));
-    m_table->setAccessibleDescription(
-        QStringLiteral("One row per clock: its group and the last packet sent to it. Clocks not set yet say so."));
+    m_table->setAccessibleDescription(QStringLiteral(
+        "One row per clock: its group and the last packet sent to it. Clocks not set yet say so."));
     tableLabel->setBuddy(m_table);
     QStringList headers;
     for (const char* header : kHeaders) headers << QString::fromLatin1(header);
@@ -118,7 +118,8 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder) { m_sortColumn->setCurrentIndex(column); });
 
-    auto* eventsLabel = new QLabel(QStringLiteral("Link &events (the last %1)").arg(kLinkEventCapacity), this);
+    auto* eventsLabel =
+        new QLabel(QStringLiteral("Link &events (the last %1)").arg(kLinkEventCapacity), this);
     m_events = new QListWidget(this);
     m_events->setObjectName(QStringLiteral("EventList"));
     m_events->setAccessibleName(QStringLiteral("Link events"));
@@ -206,8 +207,9 @@ void frmClockStatus::Refresh() {
         if (progress.LastRoundEndMs < 0) {
             text += QStringLiteral("No full round yet.");
         } else {
-            text += QStringLiteral("Last full round ended %1 UTC, %2 ago.")
-                        .arg(UtcText(progress.LastRoundEndMs), Utf8(FormatAge(now - progress.LastRoundEndMs)));
+            text +=
+                QStringLiteral("Last full round ended %1 UTC, %2 ago.")
+                    .arg(UtcText(progress.LastRoundEndMs), Utf8(FormatAge(now - progress.LastRoundEndMs)));
         }
     }
     m_progress->setText(text);
@@ -218,7 +220,8 @@ void frmClockStatus::Refresh() {
         m_shownFailing = failing;
         m_linkState->setText(failing ? QStringLiteral("Writes to the link are FAILING: see the events below.")
                                      : QStringLiteral("Writes to the link succeed."));
-        m_linkState->setStyleSheet(failing ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
+        m_linkState->setStyleSheet(failing ? QStringLiteral("color: #b00000; font-weight: bold;")
+                                           : QString());
     }
     RefreshTable(now);
     RefreshEvents();
@@ -288,14 +291,15 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
             m_table->item(row, kText)->setFont(fixed);
             SetCell(m_table, row, kDuration, Utf8(FormatDuration(record.Duration)), record.Duration);
             SetCell(m_table, row, kWrite,
-                    record.WriteOk ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + FromLatin1(record.Failure),
+                    record.WriteOk ? QStringLiteral("OK")
+                                   : QStringLiteral("FAILED: ") + FromLatin1(record.Failure),
                     record.WriteOk ? 0 : 1);
         }
         // Failed writes in red, clocks not set yet in grey italics: the texts say it as well.
         QFont font = m_table->font();
         font.setItalic(!record.Sent);
         font.setBold(record.Sent && !record.WriteOk);
-        const QBrush ink = !record.Sent ? palette().brush(QPalette::Disabled, QPalette::Text)
+        const QBrush ink = !record.Sent     ? palette().brush(QPalette::Disabled, QPalette::Text)
                            : record.WriteOk ? palette().brush(QPalette::Text)
                                             : QBrush(QColor(0xb0, 0, 0));
         for (int column = 0; column < kColumns; ++column) {
@@ -346,8 +350,9 @@ void frmClockStatus::PlaceWindow() {
 
 void frmClockStatus::SavePlace() {
     const QRect place = geometry();
-    WriteIfDifferent(m_settings, keys::kClockStatusPlace,
-                     WindowPlaceText({PixelsToTwips(place.left(), this), PixelsToTwips(place.top(), this),
-                                      PixelsToTwips(place.width(), this), PixelsToTwips(place.height(), this)}),
-                     "");
+    WriteIfDifferent(
+        m_settings, keys::kClockStatusPlace,
+        WindowPlaceText({PixelsToTwips(place.left(), this), PixelsToTwips(place.top(), this),
+                         PixelsToTwips(place.width(), this), PixelsToTwips(place.height(), this)}),
+        "");
 }

@@ -33,7 +33,19 @@ public:
     [[nodiscard]] int RefreshCount() const { return m_refreshes; }
 
     // The write's outcome comes early, the long table labels last.
-    enum Column { kClock, kGroup, kWrite, kAge, kSent, kCommand, kText, kDuration, kZone, kDaylight, kColumns };
+    enum Column {
+        kClock,
+        kGroup,
+        kWrite,
+        kAge,
+        kSent,
+        kCommand,
+        kText,
+        kDuration,
+        kZone,
+        kDaylight,
+        kColumns
+    };
     static constexpr int kRefreshMs = 500;
 
 protected:

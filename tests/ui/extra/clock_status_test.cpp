@@ -110,7 +110,8 @@ void ClockStatusWindowTest::ShowsEachClockOfTheCycleWithItsLastPacket() {
     rig.clocks.utc.Second = 54;
     rig.sender->Tick();
     window->Refresh();
-    QCOMPARE(Rows(*window, {C::kClock, C::kGroup, C::kAge, C::kSent, C::kCommand, C::kText, C::kDuration, C::kWrite}),
+    QCOMPARE(Rows(*window,
+                  {C::kClock, C::kGroup, C::kAge, C::kSent, C::kCommand, C::kText, C::kDuration, C::kWrite}),
              (QStringList{
                  "1|A|2.5 s|2024-03-15 09:26:53.000|0|\"       LOBBY        \"|01:30:00|OK",
                  "2|A|2.5 s|2024-03-15 09:26:53.000|0|\"       LOBBY        \"|01:30:00|OK",
@@ -217,7 +218,8 @@ void ClockStatusWindowTest::RoundProgressAndEvents() {
     auto window = rig.Open();
     auto* progress = window->findChild<QLabel*>(QStringLiteral("RoundProgress"));
     QCOMPARE(progress->text(),
-             QStringLiteral("Round 1: 0 of 3 clocks set. A full round takes 1.0 s (3 × 333 ms). No full round yet."));
+             QStringLiteral(
+                 "Round 1: 0 of 3 clocks set. A full round takes 1.0 s (3 × 333 ms). No full round yet."));
     rig.sender->Tick();
     rig.serial.failWrite = "gone";
     rig.sender->Tick();
@@ -225,8 +227,9 @@ void ClockStatusWindowTest::RoundProgressAndEvents() {
     rig.sender->Tick();
     rig.sender->Tick();
     window->Refresh();
-    QCOMPARE(progress->text(), QStringLiteral("Round 2: 1 of 3 clocks set. A full round takes 1.0 s (3 × 333 ms). "
-                                              "Last full round ended 2024-03-15 09:26:53.000 UTC, 2.5 s ago."));
+    QCOMPARE(progress->text(),
+             QStringLiteral("Round 2: 1 of 3 clocks set. A full round takes 1.0 s (3 × 333 ms). "
+                            "Last full round ended 2024-03-15 09:26:53.000 UTC, 2.5 s ago."));
 
     auto* events = window->findChild<QListWidget*>(QStringLiteral("EventList"));
     QStringList lines;
@@ -285,9 +288,10 @@ void ClockStatusWindowTest::ReadableByScreenReaders() {
     QTableWidget* table = Table(*window);
     QCOMPARE(table->accessibleName(), QStringLiteral("Clocks in the cycle"));
     QStringList headers;
-    for (int column = 0; column < table->columnCount(); ++column) headers << table->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList{"Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text", "Duration", "Zone",
-                                   "Daylight Savings"}));
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, (QStringList{"Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text",
+                                   "Duration", "Zone", "Daylight Savings"}));
     for (const char* name : {"EventList", "SortColumn", "RoundProgress", "LinkState"}) {
         auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
         QVERIFY2(widget && !widget->accessibleName().isEmpty(), name);
