@@ -308,8 +308,9 @@ void frmClockStatus::RefreshTable(int64_t nowMs) {
             item->setForeground(ink);
         }
     }
-    if (fit) m_table->resizeColumnsToContents();
     m_table->setSortingEnabled(true);
+    // With sorting on, so that the headings keep room for the sort mark.
+    if (fit) m_table->resizeColumnsToContents();
 }
 
 void frmClockStatus::RefreshEvents() {
