@@ -74,7 +74,7 @@ TEST(PacketDecoder, BuildOfDecodeGivesBackEveryRandomValidPacket) {
         group.Command = static_cast<int16_t>(pick(0, 255));
         const int length = pick(0, 25);
         for (int i = 0; i < length; ++i) group.DisplayText += static_cast<char>(pick(32, 255));
-        group.Duration = pick(0, 0x7FFFFFFF);
+        group.Duration = static_cast<int32_t>(random() & 0x7FFFFFFF);
         const int16_t clock = static_cast<int16_t>(pick(0, 99));
         const int year = pick(1984, 2239);
         const int month = pick(1, 12);
