@@ -2,19 +2,45 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "event_log.h"
 #include "port_commands.h"
 #include "program.h"
 #include "termination.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+// A Windows GUI program starts without a console: what it prints goes to the
+// console it was started from, unless its output was redirected.
+void PrintToParentConsole() {
+    const DWORD type = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (type != FILE_TYPE_UNKNOWN) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    FILE* stream = nullptr;
+    freopen_s(&stream, "CONOUT$", "w", stdout);
+    freopen_s(&stream, "CONOUT$", "w", stderr);
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
     // The words are read before Qt sees them, so that none of them is taken
     // as one of Qt's own options: they all belong to the program.
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     const CommandLineResult parsed = ParseCommandLine(words);
+#ifdef _WIN32
+    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
+        !parsed.Line.MapPorts.empty())
+        PrintToParentConsole();
+#endif
     std::string programName = argc > 0 ? argv[0] : "velmkronvex";
     programName.erase(0, programName.find_last_of("/\\") + 1);
     if (!parsed.Error.empty()) {
@@ -38,6 +64,14 @@ int main(int argc, char** argv) {
         return RunPortCommands(line, programName);
     }
     QApplication app(qtArgc, argv);
+    if (!line.LogFile.empty()) {
+        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
+        if (const std::optional<QString> failure = StartLogFile(path)) {
+            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
+                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
+            return 2;
+        }
+    }
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the

@@ -57,7 +57,8 @@ def main():
 
         tool_run = subprocess.run([tool], env=env, input=b"secret\n", capture_output=True, timeout=WAIT_SECONDS)
         message = tool_run.stderr.decode("utf-8", "replace")
-        if tool_run.returncode != 1 or expected + " Nothing was changed." not in message:
+        tool_expected = "velmkronvex-mfg-password: the settings file %s is not a regular file; nothing was changed." % path
+        if tool_run.returncode != 1 or tool_expected not in message:
             failures.append("%s: tool ended %d saying %r" % (kind, tool_run.returncode, message))
 
         mode = os.lstat(path).st_mode
