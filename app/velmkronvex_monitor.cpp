@@ -239,6 +239,6 @@ int main(int argc, char** argv) {
         QTimer::singleShot(static_cast<int>(*options->seconds * 1000), &app,
                            [&monitor] { monitor.Finish(0); });
     }
-    CloseOnTermination([&monitor] { monitor.Finish(0); });
+    const TerminationWatch termination([&monitor] { monitor.Finish(0); });
     return QCoreApplication::exec();
 }
