@@ -55,7 +55,8 @@ def main():
             proc.kill()
             proc.wait()
 
-        tool_run = subprocess.run([tool], env=env, input=b"secret\n", capture_output=True, timeout=WAIT_SECONDS)
+        tool_run = subprocess.run([tool, "--password-from-stdin"], env=env, input=b"secret\n",
+                                  capture_output=True, timeout=WAIT_SECONDS)
         message = tool_run.stderr.decode("utf-8", "replace")
         tool_expected = "velmkronvex-mfg-password: the settings file %s is not a regular file; nothing was changed." % path
         if tool_run.returncode != 1 or tool_expected not in message:
