@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 frmMap::frmMap(const QString& programDirectory, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Velm Kronvex Map of Clock Locations "));
+    setFont(WindowFont());
     resize(TwipsToPixels(9705, this), TwipsToPixels(6990, this));
 
     m_image = new QLabel(this);

@@ -36,7 +36,7 @@ frmWarning::frmWarning(SettingsStore& settings, QWidget* owner)
     : QDialog(owner, kFixedDialogFlags), m_settings(settings) {
     setObjectName(QStringLiteral("frmWarning"));
     setWindowTitle(QStringLiteral("VelmKronvex - SYSTEM TIME WARNING"));
-    setFont(SansSerifFont(8));
+    setFont(WindowFont());
     setFixedSize(TwipsToPixels(6030, this), TwipsToPixels(2730, this));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
