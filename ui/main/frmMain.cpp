@@ -25,6 +25,7 @@
 #include "ui/accessible_label.h"
 #include "ui/fonts.h"
 #include "ui/latin1.h"
+#include "ui/popup_width.h"
 #include "ui/twips.h"
 
 const QString frmMain::kTitle = QStringLiteral(" VelmKronvex from Velmora");
@@ -118,6 +119,7 @@ void frmMain::BuildControls() {
         c->setEditable(editable);
         c->setGeometry(place);
         c->setMaxVisibleItems(12);
+        WidenPopupToEntries(c);
         if (editable) {
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setCompleter(nullptr);
@@ -367,6 +369,19 @@ QWidget* frmMain::ValidatedBoxOf(QWidget* widget) const {
 }
 
 void frmMain::FocusChanged(QWidget* old, QWidget* now) {
+    ValidateOnFocusLoss(old, now);
+    ShowStartOfText(ValidatedBoxOf(old));
+}
+
+// A text box without the focus shows the start of its text.
+void frmMain::ShowStartOfText(QWidget* box) {
+    if (!box || m_closed) return;
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) edit = combo->lineEdit();
+    if (edit && !box->hasFocus() && !edit->hasFocus()) edit->setCursorPosition(0);
+}
+
+void frmMain::ValidateOnFocusLoss(QWidget* old, QWidget* now) {
     if (m_validating || m_closed) return;
     QWidget* box = ValidatedBoxOf(old);
     if (!box || !now || now->window() != this || ValidatedBoxOf(now) == box) return;
@@ -467,6 +482,7 @@ void frmMain::TextDisplayTextChanged(const QString& text) {
     }
     if (newText != m_shownRecord.DisplayText) SetChanged(true);
     AddTextHistory(newText);
+    ShowStartOfText(m_textDisplay);
 }
 
 void frmMain::TextDisplayChosen() {
@@ -642,9 +658,15 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 // Helpers.
 
-void frmMain::SetBoxText(QComboBox* box, const std::string& text) { box->setEditText(FromLatin1(text)); }
+void frmMain::SetBoxText(QComboBox* box, const std::string& text) {
+    box->setEditText(FromLatin1(text));
+    ShowStartOfText(box);
+}
 
-void frmMain::SetBoxText(QLineEdit* box, const std::string& text) { box->setText(FromLatin1(text)); }
+void frmMain::SetBoxText(QLineEdit* box, const std::string& text) {
+    box->setText(FromLatin1(text));
+    ShowStartOfText(box);
+}
 
 std::string frmMain::BoxText(const QComboBox* box) const { return ToLatin1(box->currentText()); }
 

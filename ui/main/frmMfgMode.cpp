@@ -21,11 +21,12 @@ frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
     auto* prompt = new QLabel("Please enter the manufacturing mode password to use this feature", this);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Three lines must fit above the password box.
+    // Three lines must fit above the password box, and the text must end
+    // short of the Cancel button beside it.
     QFont promptFont = prompt->font();
     promptFont.setPointSizeF(promptFont.pointSizeF() * 0.9);
     prompt->setFont(promptFont);
-    prompt->setGeometry(TwipsRect(240, 120, 3015, 600, this));
+    prompt->setGeometry(TwipsRect(240, 120, 2820, 600, this));
 
     m_password = new QLineEdit(this);
     m_password->setObjectName("Password");

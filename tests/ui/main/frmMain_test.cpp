@@ -54,6 +54,7 @@ private slots:
     void TextFromTheProgramLosesTabsAndLineEnds();
     void DamagedHistoryEntryCannotDamageTheGroup();
     void ScreenReaderHearsTheLabels();
+    void UnfocusedBoxesShowTheStartOfTheirText();
 };
 
 void MainWindowTest::FirstStartShowsEmptyGroupACentred() {
@@ -591,6 +592,26 @@ void MainWindowTest::ScreenReaderHearsTheLabels() {
     }
     // No access keys were added with the labels.
     for (QLabel* label : window.findChildren<QLabel*>()) QVERIFY(!label->text().contains('&'));
+}
+
+void MainWindowTest::UnfocusedBoxesShowTheStartOfTheirText() {
+    MainWindowRig rig;
+    rig.Store('A', "1\t0\t0\tABCDEFGHIJKLMNOPQRST\t0");
+    rig.Open();
+    QLineEdit* edit = rig.Combo("TextDisplay")->lineEdit();
+    QCOMPARE(edit->cursorPosition(), 0);
+    // Applied with Enter in the box: the group is shown again and the focus
+    // moves on, leaving the box at the start of its text.
+    rig.TypeInto(rig.Combo("TextDisplay"), "ABCDEFGHIJKLMNOPQRSU");
+    QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Return);
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("ABCDEFGHIJKLMNOPQRSU"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
+    QCOMPARE(edit->cursorPosition(), 0);
+    // Left by Tab after typing: the same.
+    rig.TypeInto(rig.Combo("TextDisplay"), "ZYXWVUTSRQPONMLKJIHG");
+    QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Duration()));
+    QCOMPARE(edit->cursorPosition(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)
