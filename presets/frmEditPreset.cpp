@@ -14,6 +14,7 @@
 #include "preset_texts.h"
 #include "presets_store.h"
 #include "ui/accessible_label.h"
+#include "ui/popup_width.h"
 
 using namespace preset_dialogs;
 
@@ -86,6 +87,7 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
     TieLabel(zoneLabel, m_timeZone);
     TieLabel(daylightLabel, m_daylight);
     TieLabel(textLabel, m_textDisplay);
+    for (QComboBox* box : {m_timeZone, m_daylight, m_textDisplay}) WidenPopupToEntries(box);
 
     m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));

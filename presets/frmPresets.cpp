@@ -13,6 +13,7 @@
 #include "frmEditPreset.h"
 #include "preset_texts.h"
 #include "ui/accessible_label.h"
+#include "ui/popup_width.h"
 
 using namespace preset_dialogs;
 
@@ -89,6 +90,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     m_cancelButton = AddButton(this, "CancelButton", "&Cancel", 5040, 2520);
     m_selectButton = AddButton(this, "SelectButton", "&Select", 6600, 2520);
     TieLabel(nameLabel, m_presetName);
+    WidenPopupToEntries(m_presetName);
     TieLabel(zoneLabel, m_timeZone);
     TieLabel(daylightLabel, m_daylight);
     TieLabel(textLabel, m_textDisplay);

@@ -269,25 +269,30 @@ void WindowLayoutTest::PopupListsAreAsWideAsTheirEntries() {
     SetDesktopFont(10);
     Windows windows;
     frmMain& main = *windows.main;
+    PresetEdit edit{"Lobby", 8, 30, "WELCOME", 40, false};
+    frmEditPreset editor(nullptr, edit, main.TimeZone(), main.Daylight(), main.TextDisplay(), windows.boxes);
+    QList<QComboBox*> boxes{main.TimeZone(), main.Daylight(), main.TextDisplay()};
+    boxes += editor.findChildren<QComboBox*>();
     main.show();
+    editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    const QSize placed[] = {main.TimeZone()->size(), main.Daylight()->size(), main.TextDisplay()->size()};
-    int i = 0;
-    for (QComboBox* box : {main.TimeZone(), main.Daylight(), main.TextDisplay()}) {
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    for (QComboBox* box : boxes) {
+        const QSize placed = box->size();
         box->showPopup();
         QAbstractItemView* list = box->view();
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
         for (int row = 0; row < box->count(); ++row) {
             const int needed = list->sizeHintForIndex(list->model()->index(row, 0)).width();
             QVERIFY2(needed <= list->viewport()->width(),
-                     qPrintable(QStringLiteral("%1 \"%2\": needs %3, has %4")
-                                    .arg(box->objectName(), box->itemText(row))
+                     qPrintable(QStringLiteral("%1 of %2 \"%3\": needs %4, has %5")
+                                    .arg(box->objectName(), box->window()->objectName(), box->itemText(row))
                                     .arg(needed)
                                     .arg(list->viewport()->width())));
         }
         box->hidePopup();
         // The control itself keeps its place.
-        QCOMPARE(box->size(), placed[i++]);
+        QCOMPARE(box->size(), placed);
     }
 }
 
