@@ -1,14 +1,38 @@
 #include <QApplication>
-#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "program.h"
 #include "termination.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // The program takes one argument; words given separately are read as
-    // the one text they would have formed.
-    Program program(QCoreApplication::arguments().mid(1).join(' '));
+    // The words are read before Qt sees them, so that none of them is taken
+    // as one of Qt's own options: they all belong to the program.
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    const CommandLineResult parsed = ParseCommandLine(words);
+    std::string programName = argc > 0 ? argv[0] : "velmkronvex";
+    programName.erase(0, programName.find_last_of("/\\") + 1);
+    if (!parsed.Error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), parsed.Error.c_str(),
+                     programName.c_str());
+        return 2;
+    }
+    const CommandLine& line = parsed.Line;
+    if (line.Help) {
+        std::fputs(UsageText(programName).c_str(), stdout);
+        return 0;
+    }
+    if (line.Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+
+    int qtArgc = std::min(argc, 1);
+    QApplication app(qtArgc, argv);
+    Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return 0;
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.

@@ -2,16 +2,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 
 #include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_places.h"
+#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/system/system_clock_health.h"
 #include "presets/frmPresets.h"
 #include "ui/extra/artwork.h"
+#include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmSplash.h"
 #include "ui/extra/frmWarning.h"
 #include "ui/extra/help_menu.h"
@@ -23,10 +28,13 @@ Program::Program(QString argument)
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
-      m_pointer(std::make_unique<QtPointer>()) {}
+      m_pointer(std::make_unique<QtPointer>()),
+      m_clockHealth(std::make_unique<SystemClockHealth>()),
+      m_files(std::make_unique<QtFileSystem>()) {}
 
 Program::~Program() {
-    // The sender writes into the main window's status bar: it goes first.
+    // The sender and the clock watch write into the main window's status bar: they go first.
+    m_clockHealthWatch.reset();
     m_comm.reset();
     m_helpMenu.reset();
     m_main.reset();
@@ -34,7 +42,7 @@ Program::~Program() {
 
 bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
-    return Main(*this, m_tables, *m_settings, *m_clocks);
+    return modMain::Main(*this, m_tables, *m_settings, *m_clocks);
 }
 
 void Program::Close() {
@@ -50,10 +58,12 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
+    m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
+        *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
 }
 
 void Program::ProcessEvents() {
@@ -62,11 +72,13 @@ void Program::ProcessEvents() {
 }
 
 WarningOutcome Program::ShowWarning() {
-    frmWarning warning(*m_settings);
+    frmWarning warning(*m_settings, nullptr, m_clockHealth->ReadClockHealth());
     return warning.Run();
 }
 
-void Program::CloseSplash() { m_splash.reset(); }
+void Program::CloseSplash() {
+    m_splash.reset();
+}
 
 void Program::ShowMain() {
     m_main->show();
@@ -87,8 +99,8 @@ void Program::CloseOtherWindows() {
 }
 
 bool Program::OpenPresets() {
-    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
-                       *m_boxes, frmPresets::ProgramPresetsPath(),
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
+                       *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     return presets.exec() == QDialog::Accepted;
 }

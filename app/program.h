@@ -5,12 +5,15 @@
 
 #include "core/modMain.h"
 
+class ClockHealthService;
+class ClockHealthWatch;
 class frmComm;
 class frmMain;
 class frmSplash;
 class HelpMenu;
 class QtClocks;
 class QtEventPump;
+class QtFileSystem;
 class QtMessageBoxes;
 class QtPointer;
 class QtSettingsStore;
@@ -48,8 +51,11 @@ private:
     std::unique_ptr<QtClocks> m_clocks;
     std::unique_ptr<QtEventPump> m_pump;
     std::unique_ptr<QtPointer> m_pointer;
+    std::unique_ptr<ClockHealthService> m_clockHealth;
+    std::unique_ptr<QtFileSystem> m_files;
     std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<HelpMenu> m_helpMenu;
     std::unique_ptr<frmComm> m_comm;
+    std::unique_ptr<ClockHealthWatch> m_clockHealthWatch;
 };

@@ -12,7 +12,7 @@ void FillGroupTables(ClockTables& tables, SettingsStore& store) {
     }
 }
 
-bool Main(StartupWindows& windows, ClockTables& tables, SettingsStore& store, Clocks& clocks) {
+bool modMain::Main(StartupWindows& windows, ClockTables& tables, SettingsStore& store, Clocks& clocks) {
     windows.ShowSplash();
     const int64_t start = clocks.MonotonicMs();
     FillGroupTables(tables, store);

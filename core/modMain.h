@@ -25,6 +25,10 @@ public:
 
 inline constexpr int64_t kSplashMinimumMs = 1000;
 
+namespace modMain {
+
 // The start-up order. Returns false when the operator ended the program in
 // the clock warning; nothing has been written or sent then.
 [[nodiscard]] bool Main(StartupWindows& windows, ClockTables& tables, SettingsStore& store, Clocks& clocks);
+
+}  // namespace modMain

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/layers.h"
+static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that includes it");
+
 #include <array>
 #include <cstdint>
 

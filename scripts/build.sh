@@ -7,7 +7,7 @@ shift || true
 launcher=()
 if command -v ccache >/dev/null; then
     # Paths below the source tree are hashed relative to it, so clones and worktrees share the cache.
-    export CCACHE_BASEDIR="$PWD"
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "$@" >/dev/null

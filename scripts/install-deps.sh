@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev libgl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    socat iproute2 util-linux procps python3 ccache
+    socat iproute2 util-linux procps python3 ccache tzdata
     fonts-dejavu-core fonts-dejavu-extra
 )
 

@@ -41,7 +41,8 @@ def main():
     packets = []
     first_arrival = None
     try:
-        while time.monotonic() - started < 4.0:
+        # Nine packets, three rounds, or a deadline that only a stalled program reaches.
+        while len(packets) < 9 and time.monotonic() - started < 30.0:
             try:
                 data, _ = receiver.recvfrom(200)
             except socket.timeout:

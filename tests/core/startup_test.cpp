@@ -111,7 +111,7 @@ TEST(Main, StartupOrder) {
         windows.loadMainMs = c.loadMainMs;
         windows.warningOutcome = c.outcome;
 
-        EXPECT_EQ(Main(windows, tables, store, clocks), c.result);
+        EXPECT_EQ(modMain::Main(windows, tables, store, clocks), c.result);
         EXPECT_EQ(windows.calls, c.calls);
         EXPECT_TRUE(store.writes.empty());
         EXPECT_EQ(clocks.wallClockReads, 0);

@@ -20,6 +20,33 @@ EXPECTED = {
 }
 CYCLE = [1, 2, 5]
 
+# A packet carries the UTC second it was built in; it may be received in the
+# next second, and a loaded machine may deliver it late.
+ARRIVAL_ALLOWANCE = 0.5
+TICK = 0.333
+
+
+def utc_faults(arrival, packet):
+    """The packet's UTC time must be the second it was built in: at most one
+    second plus the delivery allowance before its arrival, never after it."""
+    lag = arrival - packet_utc(packet)
+    if 0 <= lag < 1.0 + ARRIVAL_ALLOWANCE:
+        return []
+    return ["UTC time off by %.3f s" % lag]
+
+
+def cadence_faults(arrivals, least):
+    """At least `least` packets, and no fewer than half the ticks that fit
+    between the first and the last arrival: a timer that fell behind under
+    load coalesces ticks, but the cycle must keep going."""
+    if len(arrivals) < least:
+        return ["only %d packets" % len(arrivals)]
+    span = arrivals[-1] - arrivals[0]
+    ticks = span / TICK + 1
+    if len(arrivals) < ticks / 2:
+        return ["%d packets in %.2f s: the cycle stalled" % (len(arrivals), span)]
+    return []
+
 
 def write_settings(extra=""):
     """Writes the settings file where the program will look for it."""

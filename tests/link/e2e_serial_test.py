@@ -11,10 +11,13 @@ import sys
 import tempfile
 import time
 
-from e2e_common import PACKET_SIZE, order_faults, packet_faults, write_settings
+from e2e_common import PACKET_SIZE, cadence_faults, order_faults, packet_faults, write_settings
 
-RUN_SECONDS = 6
-READ_SECONDS = 3
+RUN_SECONDS = 12
+# Reading stops after this many whole packets, or at the deadline; the rest of
+# the run is for the device going away under the sender.
+WANTED_PACKETS = 9
+READ_SECONDS = RUN_SECONDS - 4
 
 
 def wait_for(path, seconds):
@@ -46,14 +49,20 @@ def main():
             sender = subprocess.Popen([aid, "COM7", str(RUN_SECONDS)], stdout=subprocess.PIPE, text=True)
 
             data = b""
+            arrivals = []
             started = time.time()
             line = None
-            while time.time() - started < READ_SECONDS:
+            while time.time() - started < READ_SECONDS and len(data) < WANTED_PACKETS * PACKET_SIZE:
                 try:
-                    data += os.read(reader, 4096)
+                    chunk = os.read(reader, 4096)
                 except BlockingIOError:
                     time.sleep(0.02)
-                if line is None and time.time() - started > 1.0:
+                    continue
+                before = len(data) // PACKET_SIZE
+                data += chunk
+                arrivals += [time.time()] * (len(data) // PACKET_SIZE - before)
+                # The port is surely open once bytes came through it.
+                if line is None:
                     line = subprocess.run(["stty", "-F", near, "-a"], capture_output=True, text=True)
             os.close(reader)
 
@@ -94,8 +103,7 @@ def main():
     whole = len(data) // PACKET_SIZE
     if len(data) % PACKET_SIZE != 0:
         faults.append("%d bytes: not whole packets" % len(data))
-    if whole < 6:
-        faults.append("only %d packets" % whole)
+    faults += cadence_faults(arrivals, 6)
     packets = [data[i * PACKET_SIZE:(i + 1) * PACKET_SIZE] for i in range(whole)]
     for packet in packets:
         faults += packet_faults(packet)

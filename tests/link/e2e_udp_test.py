@@ -7,10 +7,10 @@ import subprocess
 import sys
 import time
 
-from e2e_common import order_faults, packet_faults, packet_utc, write_settings
+from e2e_common import cadence_faults, order_faults, packet_faults, utc_faults, write_settings
 
 PORT = 47000
-RUN_SECONDS = 3
+RUN_SECONDS = 5
 
 
 def main():
@@ -37,12 +37,11 @@ def main():
         faults.append("sender exit code %d" % sender.returncode)
     if "panel 2: Using UDP:%d\n" % PORT not in output:
         faults.append("panel 2 does not read Using UDP:%d" % PORT)
-    if len(received) < 6:
-        faults.append("only %d datagrams" % len(received))
+    faults += cadence_faults([arrival for arrival, _ in received], 6)
     for arrival, data in received:
         faults += packet_faults(data)
-        if len(data) == 50 and not 0 <= arrival - packet_utc(data) < 1.0 + 0.05:
-            faults.append("UTC time off by %.3f s" % (arrival - packet_utc(data)))
+        if len(data) == 50:
+            faults += utc_faults(arrival, data)
     faults += order_faults([data[9] for _, data in received if len(data) > 9])
 
     print("%d datagrams received" % len(received))

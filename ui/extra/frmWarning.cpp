@@ -10,8 +10,9 @@
 #include <QStyle>
 
 #include "artwork.h"
-#include "extra_look.h"
+#include "core/clock_health_report.h"
 #include "core/settings.h"
+#include "extra_look.h"
 #include "platform/settings_store.h"
 #include "ui/twips.h"
 
@@ -32,12 +33,14 @@ void PlayExclamation() {
 
 }  // namespace
 
-frmWarning::frmWarning(SettingsStore& settings, QWidget* owner)
+frmWarning::frmWarning(SettingsStore& settings, QWidget* owner, const ClockHealth& health)
     : QDialog(owner, kFixedDialogFlags), m_settings(settings) {
     setObjectName(QStringLiteral("frmWarning"));
     setWindowTitle(QStringLiteral("VelmKronvex - SYSTEM TIME WARNING"));
     setFont(WindowFont());
-    setFixedSize(TwipsToPixels(6030, this), TwipsToPixels(2730, this));
+    // One line taller than the design, for the line on the clock's synchronisation.
+    const int lineHeight = fontMetrics().lineSpacing();
+    setFixedSize(TwipsToPixels(6030, this), TwipsToPixels(2730, this) + lineHeight);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
@@ -77,6 +80,16 @@ frmWarning::frmWarning(SettingsStore& settings, QWidget* owner)
     m_neverAsk = new QCheckBox(QStringLiteral("Never ask me this again"), this);
     m_neverAsk->setObjectName(QStringLiteral("Check1"));
     m_neverAsk->setGeometry(TwipsRect(3360, 2175, 2280, 225, this));
+
+    // Below the buttons, in the old bottom margin and the added line.
+    const QString healthText = QString::fromUtf8(ClockHealthText(health));
+    auto* healthLine = MakeLabel(this, "lblClockHealth", healthText, font());
+    healthLine->setTextFormat(Qt::PlainText);
+    const QRect healthPlace = TwipsRect(210, 2580, 6030 - 2 * 210, 0, this);
+    healthLine->setGeometry(healthPlace.left(), healthPlace.top(), healthPlace.width(), lineHeight);
+    healthLine->setText(
+        healthLine->fontMetrics().elidedText(healthText, Qt::ElideRight, healthPlace.width()));
+    healthLine->setToolTip(healthText);
 
     // Tab order OK, Cancel, picture (which takes no focus), check box.
     setTabOrder(ok, cancel);

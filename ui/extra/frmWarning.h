@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "core/modMain.h"
+#include "platform/clock_health.h"
 
 class QCheckBox;
 class SettingsStore;
@@ -12,7 +13,8 @@ class SettingsStore;
 // or cancel button: Enter presses the focused button and Esc does nothing.
 class frmWarning : public QDialog {
 public:
-    explicit frmWarning(SettingsStore& settings, QWidget* owner = nullptr);
+    // A line below the buttons states what the system reports about its clock's synchronisation.
+    explicit frmWarning(SettingsStore& settings, QWidget* owner = nullptr, const ClockHealth& health = {});
 
     // Shows the dialog modally and waits for it to close.
     [[nodiscard]] WarningOutcome Run();

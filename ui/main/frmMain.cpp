@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/zone_tables.h"
 #include "frmMfgMode.h"
+#include "group_preview.h"
 #include "link/send_cycle.h"
 #include "main_texts.h"
 #include "mfg_password.h"
@@ -93,6 +94,8 @@ frmMain::frmMain(ClockTables& tables, SettingsStore& settings, MessageBoxes& box
     setObjectName("frmMain");
     BuildControls();
     LoadWindow();
+    // What the clocks will show, beside the lists; owned by the window.
+    new GroupPreviewLines(this, m_timeZone, m_daylight);
 }
 
 frmMain::~frmMain() {

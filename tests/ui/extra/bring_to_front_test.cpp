@@ -123,7 +123,7 @@ void BringToFrontTest::ChosenAgainComesToTheFront() {
     CallbackPump pump;
     CountingPointer pointer;
     frmMain main(tables, settings, boxes, pump, pointer);
-    HelpMenu menu(&main, tables, boxes, programDirectory.path());
+    HelpMenu menu(&main, tables, boxes, FilePlaces{programDirectory.path().toStdString(), {}, {}});
     main.SetHelpAction([&menu](QWidget* over) { menu.Popup(over); });
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));

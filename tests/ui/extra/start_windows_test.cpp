@@ -53,6 +53,8 @@ private slots:
     void WarningEnterPressesOnlyTheFocusedButton_data();
     void WarningEnterPressesOnlyTheFocusedButton();
     void WarningEscDoesNothing();
+    void WarningStatesTheClocksSynchronisation_data();
+    void WarningStatesTheClocksSynchronisation();
 };
 
 void StartWindowsTest::SplashShowsProductAndVersion() {
@@ -144,7 +146,9 @@ void StartWindowsTest::WarningOutcomes() {
     settings.values["TimeWarn"] = "True";
     frmWarning warning(settings);
     QCOMPARE(warning.windowTitle(), QStringLiteral("VelmKronvex - SYSTEM TIME WARNING"));
-    QCOMPARE(warning.size(), QSize(TwipsToPixels(6030), TwipsToPixels(2730)));
+    // One line taller than the design, for the line on the clock's synchronisation.
+    QCOMPARE(warning.size(),
+             QSize(TwipsToPixels(6030), TwipsToPixels(2730) + warning.fontMetrics().lineSpacing()));
     auto* check = warning.findChild<QCheckBox*>(QStringLiteral("Check1"));
     QVERIFY(check);
     QCOMPARE(check->text(), QStringLiteral("Never ask me this again"));
@@ -229,6 +233,43 @@ void StartWindowsTest::WarningEscDoesNothing() {
     QVERIFY(script.ran);
     QVERIFY(stillOpen);
     QVERIFY(settings.writes.empty());
+}
+
+void StartWindowsTest::WarningStatesTheClocksSynchronisation_data() {
+    QTest::addColumn<int>("sync");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("synchronised") << int(ClockSync::Synchronised)
+                                  << QStringLiteral(
+                                         "System time: synchronised (error about 500 \u00b5s, at most 12 ms)");
+    QTest::newRow("not synchronised") << int(ClockSync::NotSynchronised)
+                                      << QStringLiteral("System time: NOT synchronised to a time source");
+    QTest::newRow("unknown") << int(ClockSync::Unknown)
+                             << QStringLiteral("System time: whether it is synchronised is not known");
+}
+
+void StartWindowsTest::WarningStatesTheClocksSynchronisation() {
+    QFETCH(int, sync);
+    QFETCH(QString, line);
+    ClockHealth health{static_cast<ClockSync>(sync), {}, {}};
+    if (health.sync == ClockSync::Synchronised) {
+        health.estimatedErrorMicroseconds = 500;
+        health.maximumErrorMicroseconds = 12'000;
+    }
+    MemorySettingsStore settings;
+    frmWarning warning(settings, nullptr, health);
+    warning.show();
+    QCOMPARE(LabelText(warning, "lblClockHealth"), line);
+    // The specified controls keep their places; the line lies below them, inside the window.
+    QCOMPARE(warning.findChild<QPushButton*>(QStringLiteral("OKButton"))->geometry(),
+             TwipsRect(210, 2100, 1215, 375));
+    QCOMPARE(warning.findChild<QPushButton*>(QStringLiteral("CancelButton"))->geometry(),
+             TwipsRect(1650, 2100, 1215, 375));
+    QCOMPARE(warning.findChild<QCheckBox*>(QStringLiteral("Check1"))->geometry(),
+             TwipsRect(3360, 2175, 2280, 225));
+    const QRect place = warning.findChild<QLabel*>(QStringLiteral("lblClockHealth"))->geometry();
+    QVERIFY(place.top() > TwipsRect(210, 2100, 1215, 375).bottom());
+    QVERIFY(warning.rect().contains(place));
+    warning.close();
 }
 
 QTEST_MAIN(StartWindowsTest)

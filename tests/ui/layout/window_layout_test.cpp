@@ -20,6 +20,7 @@
 #include "core/group_table.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
+#include "platform/qt/qt_file_system.h"
 #include "presets/frmEditPreset.h"
 #include "presets/frmPresets.h"
 #include "ui/extra/frmAbout.h"
@@ -153,6 +154,7 @@ struct Windows {
     CountingPointer pointer;
     QTemporaryDir temporary;
     QDir directory{temporary.path()};
+    QtFileSystem files;
     std::unique_ptr<frmMain> main;
 };
 
@@ -169,7 +171,8 @@ const std::pair<const char*, MakeWindow> kWindows[] = {
      [](Windows& w) {
          return std::make_unique<frmPresets>(
              nullptr, w.main->TimeZone(), w.main->Daylight(), w.main->TextDisplay(), w.settings, w.boxes,
-             w.directory.filePath("VelmKronvex-Presets.txt"), [](QWidget*) {});
+             w.files, PresetsPlace{w.directory.filePath("VelmKronvex-Presets.txt").toStdString(), {}, false},
+             [](QWidget*) {});
      }},
     {"edit preset",
      [](Windows& w) {
@@ -182,7 +185,10 @@ const std::pair<const char*, MakeWindow> kWindows[] = {
     {"about", [](Windows&) { return std::make_unique<frmAbout>(); }},
     {"warning", [](Windows& w) { return std::make_unique<frmWarning>(w.settings); }},
     {"summary", [](Windows& w) { return std::make_unique<frmSummary>(w.tables.Groups); }},
-    {"map missing", [](Windows& w) { return std::make_unique<frmMap>(w.directory.path()); }},
+    {"map missing",
+     [](Windows& w) {
+         return std::make_unique<frmMap>(FilePlaces{w.directory.path().toStdString(), {}, {}});
+     }},
     {"help", [](Windows& w) { return std::make_unique<frmHelp>(w.directory.filePath("none.html")); }},
 };
 

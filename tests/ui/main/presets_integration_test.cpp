@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "main_window_rig.h"
+#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_settings_store.h"
 #include "presets/frmPresets.h"
 
@@ -37,11 +38,12 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
     file.close();
 
     MainWindowRig rig;
+    QtFileSystem files;
     rig.Store('A', record.toStdString());
     frmMain& window = rig.Open();
     window.SetPresetsAction([&] {
         frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), rig.settings,
-                           rig.boxes, path, [](QWidget*) {});
+                           rig.boxes, files, PresetsPlace{path.toStdString(), {}, false}, [](QWidget*) {});
         return presets.exec() == QDialog::Accepted;
     });
     QTimer::singleShot(0, [] {
@@ -77,10 +79,12 @@ void PresetsIntegrationTest::PresetTextWithTabCannotDamageTheGroup() {
         store.Write("Group-A", "1\t0\t0\tOLD\t0");
         MainWindowRig rig;
         rig.fileStore = &store;
+        QtFileSystem files;
         frmMain& window = rig.Open();
         window.SetPresetsAction([&] {
             frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), store,
-                               rig.boxes, path, [](QWidget*) {});
+                               rig.boxes, files, PresetsPlace{path.toStdString(), {}, false},
+                               [](QWidget*) {});
             return presets.exec() == QDialog::Accepted;
         });
         QTimer::singleShot(0, [] {

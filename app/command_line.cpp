@@ -1,0 +1,75 @@
+#include "command_line.h"
+
+#include <array>
+#include <functional>
+
+#include "core/app_info.h"
+
+namespace {
+
+struct Option {
+    const char* Word;
+    const char* Values;  // shown after the word in the usage text; empty when it takes none
+    const char* Help;
+    int ValueCount;
+    std::function<void(CommandLine&, std::span<const std::string>)> Apply;
+};
+
+const std::array kOptions = {
+    Option{"--help", "", "print this help and exit", 0, [](CommandLine& line, auto) { line.Help = true; }},
+    Option{"--version", "", "print the version and exit", 0,
+           [](CommandLine& line, auto) { line.Version = true; }},
+};
+
+std::string JoinWords(std::span<const std::string> words) {
+    std::string joined;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) joined += ' ';
+        joined += words[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string> words) {
+    CommandLineResult result;
+    size_t at = 0;
+    while (at < words.size()) {
+        const Option* option = nullptr;
+        for (const Option& candidate : kOptions)
+            if (words[at] == candidate.Word) option = &candidate;
+        if (!option) break;
+        const size_t valueCount = static_cast<size_t>(option->ValueCount);
+        if (words.size() - at - 1 < valueCount) {
+            result.Error = std::string("option ") + option->Word + " needs " + option->Values;
+            return result;
+        }
+        option->Apply(result.Line, words.subspan(at + 1, valueCount));
+        at += 1 + valueCount;
+    }
+    result.Line.Argument = JoinWords(words.subspan(at));
+    return result;
+}
+
+std::string UsageText(const std::string& programName) {
+    std::string text = "Usage: " + programName + " [OPTION...] [ARG]\n" +
+                       "Keeps a network of numbered wall clocks on time.\n"
+                       "\n"
+                       "ARG chooses the link: COM<n> for serial port n (COM1 when there is none)\n"
+                       "or UDP<port> for UDP broadcasts to that port, for example UDP5000.\n"
+                       "\n"
+                       "Options:\n";
+    for (const Option& option : kOptions) {
+        std::string left = std::string("  ") + option.Word;
+        if (*option.Values) left += std::string(" ") + option.Values;
+        if (left.size() < 28) left.resize(28, ' ');
+        text += left + option.Help + "\n";
+    }
+    return text;
+}
+
+std::string VersionText() {
+    return std::string(kProgramTitle) + " " + std::to_string(kVersionMajor) + "." +
+           std::to_string(kVersionMinor) + "\n";
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// The command line: options first, each an exact word followed by its value
+// where it takes one; the first other word starts the link argument, which
+// runs to the end of the line (several words joined by one blank).
+struct CommandLine {
+    bool Help = false;
+    bool Version = false;
+    std::string Argument;
+    bool operator==(const CommandLine&) const = default;
+};
+
+struct CommandLineResult {
+    CommandLine Line;
+    std::string Error;  // empty when the words were understood
+};
+
+// `words` are the words after the program's name, exactly as received.
+[[nodiscard]] CommandLineResult ParseCommandLine(std::span<const std::string> words);
+
+// What --help prints: the grammar, the link argument and every option.
+[[nodiscard]] std::string UsageText(const std::string& programName);
+
+// What --version prints.
+[[nodiscard]] std::string VersionText();
