@@ -19,6 +19,12 @@ const std::array kOptions = {
     Option{"--help", "", "print this help and exit", 0, [](CommandLine& line, auto) { line.Help = true; }},
     Option{"--version", "", "print the version and exit", 0,
            [](CommandLine& line, auto) { line.Version = true; }},
+    Option{"--list-ports", "", "list the serial ports and what COM<n> opens; exit", 0,
+           [](CommandLine& line, auto) { line.ListPorts = true; }},
+    Option{"--map-port", "COM<n> DEVICE", "make COM<n> open DEVICE (not on Windows); exit", 2,
+           [](CommandLine& line, std::span<const std::string> values) {
+               line.MapPorts.emplace_back(values[0], values[1]);
+           }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {
@@ -49,6 +55,11 @@ CommandLineResult ParseCommandLine(std::span<const std::string> words) {
         at += 1 + valueCount;
     }
     result.Line.Argument = JoinWords(words.subspan(at));
+    // These only print or store and exit: a link argument would be ignored.
+    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty()) {
+        result.Error = std::string(result.Line.ListPorts ? "--list-ports" : "--map-port") +
+                       " takes no link argument: \"" + result.Line.Argument + "\"";
+    }
     return result;
 }
 

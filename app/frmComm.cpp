@@ -4,10 +4,11 @@ frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& pan
                  Clocks& clocks)
     : m_boxes(boxes),
       m_serial(settings),
+      m_advisingSerial(m_serial, m_devices, settings),
       m_timer([this] {
           if (m_sender) m_sender->Tick();
       }),
-      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_serial, m_udp, m_timer)) {}
+      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_advisingSerial, m_udp, m_timer)) {}
 
 frmComm::~frmComm() {
     m_timer.Stop();

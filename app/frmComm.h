@@ -5,13 +5,15 @@
 
 #include "core/group_table.h"
 #include "link/send_cycle.h"
+#include "link/serial_ports.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
-#include "platform/settings_store.h"
-#include "platform/status_panels.h"
 #include "platform/qt/qt_sender_timer.h"
+#include "platform/qt/qt_serial_devices.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_udp_socket.h"
+#include "platform/settings_store.h"
+#include "platform/status_panels.h"
 
 // The hidden sender window: owns the serial port, the UDP socket, the 333 ms
 // timer and the sender. Destroying it stops the timer and releases the link;
@@ -34,6 +36,8 @@ public:
 private:
     MessageBoxes& m_boxes;
     QtSerialPort m_serial;
+    QtSerialDevices m_devices;
+    AdvisingSerialPort m_advisingSerial;
     QtUdpSocket m_udp;
     QtSenderTimer m_timer;
     std::unique_ptr<Sender> m_sender;

@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "port_commands.h"
 #include "program.h"
 #include "termination.h"
 
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
     }
 
     int qtArgc = std::min(argc, 1);
+    if (line.ListPorts || !line.MapPorts.empty()) {
+        const QCoreApplication app(qtArgc, argv);
+        return RunPortCommands(line, programName);
+    }
     QApplication app(qtArgc, argv);
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return 0;

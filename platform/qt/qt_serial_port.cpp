@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/settings.h"
+#include "core/serial_mapping.h"
 
 QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
     // A device that went away is let go; Write tries to open it again.
@@ -22,13 +22,8 @@ void QtSerialPort::Close() {
 
 std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
     if (number < 1) return std::string(kInvalidPortNumberText);
-#ifdef Q_OS_WIN
-    m_portName = QStringLiteral("COM%1").arg(number);
-#else
-    const std::string device = m_store.Read(keys::kSerialDevicePrefix + std::to_string(number),
-                                            "/dev/ttyS" + std::to_string(number - 1));
+    const std::string device = SerialDeviceOf(m_store, number);
     m_portName = QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
-#endif
     m_port.setPortName(m_portName);
     return std::nullopt;
 }
