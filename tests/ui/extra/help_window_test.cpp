@@ -2,7 +2,6 @@
 // dark: every piece of text stands out from what lies behind it.
 
 #include <QApplication>
-#include <QDir>
 #include <QPalette>
 #include <QTest>
 #include <QTextBlock>
@@ -11,7 +10,6 @@
 #include <cmath>
 
 #include "ui/extra/frmHelp.h"
-#include "ui/extra/help_menu.h"
 
 namespace {
 
@@ -103,7 +101,7 @@ void HelpWindowTest::ReadableUnderThePalette_data() {
 void HelpWindowTest::ReadableUnderThePalette() {
     QFETCH(QPalette, palette);
     QApplication::setPalette(palette);
-    frmHelp help(QDir(QStringLiteral(VK_PROGRAM_DIR)).filePath(QString::fromLatin1(kHelpFileName)));
+    frmHelp help(QStringLiteral(VK_HELP_DOCUMENT));
     help.show();
     auto* browser = help.findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
     QCOMPARE(browser->documentTitle(), QStringLiteral("VelmKronvex-M Help"));
@@ -115,7 +113,7 @@ void HelpWindowTest::ReadableUnderThePalette() {
 
 void HelpWindowTest::FollowsAPaletteChange() {
     QApplication::setPalette(LightPalette());
-    frmHelp help(QDir(QStringLiteral(VK_PROGRAM_DIR)).filePath(QString::fromLatin1(kHelpFileName)));
+    frmHelp help(QStringLiteral(VK_HELP_DOCUMENT));
     help.show();
     QApplication::setPalette(DarkPalette());
     auto* browser = help.findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
