@@ -20,3 +20,8 @@ frmComm::~frmComm() {
 void frmComm::Load(const std::string& argument) {
     m_sender->SetUp(argument, m_boxes);
 }
+
+void frmComm::AttachStatus(ClockStatus& status) {
+    m_sender->SetStatus(&status);
+    m_sender->SetSerialDeviceName([this] { return m_serial.PortName().toLatin1().toStdString(); });
+}

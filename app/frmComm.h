@@ -26,6 +26,9 @@ public:
     frmComm(const frmComm&) = delete;
     frmComm& operator=(const frmComm&) = delete;
 
+    // Reports to the status model from now on (before Load, to have the set-up in it).
+    void AttachStatus(ClockStatus& status);
+
     // Sets up the link from the command-line argument and starts the timer.
     void Load(const std::string& argument);
 

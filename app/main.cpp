@@ -2,10 +2,12 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "event_log.h"
 #include "port_commands.h"
 #include "program.h"
 #include "termination.h"
@@ -62,6 +64,14 @@ int main(int argc, char** argv) {
         return RunPortCommands(line, programName);
     }
     QApplication app(qtArgc, argv);
+    if (!line.LogFile.empty()) {
+        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
+        if (const std::optional<QString> failure = StartLogFile(path)) {
+            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
+                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
+            return 2;
+        }
+    }
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return 0;
     // A request to terminate (a session ending, a service manager) closes the
