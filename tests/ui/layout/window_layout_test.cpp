@@ -24,6 +24,7 @@
 #include "presets/frmEditPreset.h"
 #include "presets/frmPresets.h"
 #include "ui/extra/frmAbout.h"
+#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/frmHelp.h"
 #include "ui/extra/frmMap.h"
 #include "ui/extra/frmSplash.h"
@@ -155,6 +156,7 @@ struct Windows {
     QTemporaryDir temporary;
     QDir directory{temporary.path()};
     QtFileSystem files;
+    ClockStatus status;
     std::unique_ptr<frmMain> main;
 };
 
@@ -190,6 +192,7 @@ const std::pair<const char*, MakeWindow> kWindows[] = {
          return std::make_unique<frmMap>(FilePlaces{w.directory.path().toStdString(), {}, {}});
      }},
     {"help", [](Windows& w) { return std::make_unique<frmHelp>(w.directory.filePath("none.html")); }},
+    {"clock status", [](Windows& w) { return std::make_unique<frmClockStatus>(w.status, w.settings); }},
 };
 
 }  // namespace
