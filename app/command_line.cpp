@@ -19,6 +19,8 @@ const std::array kOptions = {
     Option{"--help", "", "print this help and exit", 0, [](CommandLine& line, auto) { line.Help = true; }},
     Option{"--version", "", "print the version and exit", 0,
            [](CommandLine& line, auto) { line.Version = true; }},
+    Option{"--service", "", "send without windows, with ARG as the link; no display needed", 0,
+           [](CommandLine& line, auto) { line.Service = true; }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {

@@ -9,6 +9,7 @@
 struct CommandLine {
     bool Help = false;
     bool Version = false;
+    bool Service = false;  // the sender alone, without windows
     std::string Argument;
     bool operator==(const CommandLine&) const = default;
 };

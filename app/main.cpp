@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "command_line.h"
 #include "program.h"
+#include "service.h"
 #include "termination.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,17 @@ int main(int argc, char** argv) {
     }
 
     int qtArgc = std::min(argc, 1);
+    if (line.Service) {
+        // No display: the log goes to standard error, where a service
+        // manager's journal keeps it.
+        if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
+        QCoreApplication app(qtArgc, argv);
+        Service service(line.Argument);
+        if (!service.Start()) return 1;
+        // Ending on request stops the timer and releases the line and its lock.
+        CloseOnTermination([] { QCoreApplication::quit(); });
+        return QCoreApplication::exec();
+    }
     QApplication app(qtArgc, argv);
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return 0;

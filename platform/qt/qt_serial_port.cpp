@@ -20,15 +20,20 @@ void QtSerialPort::Close() {
     if (m_port.isOpen()) m_port.close();
 }
 
+QString QtSerialPort::DeviceName(SettingsStore& store, int16_t number) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(store);
+    return QStringLiteral("COM%1").arg(number);
+#else
+    const std::string device = store.Read(keys::kSerialDevicePrefix + std::to_string(number),
+                                          "/dev/ttyS" + std::to_string(number - 1));
+    return QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
+#endif
+}
+
 std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
     if (number < 1) return std::string(kInvalidPortNumberText);
-#ifdef Q_OS_WIN
-    m_portName = QStringLiteral("COM%1").arg(number);
-#else
-    const std::string device = m_store.Read(keys::kSerialDevicePrefix + std::to_string(number),
-                                            "/dev/ttyS" + std::to_string(number - 1));
-    m_portName = QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
-#endif
+    m_portName = DeviceName(m_store, number);
     m_port.setPortName(m_portName);
     return std::nullopt;
 }
