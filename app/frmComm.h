@@ -46,6 +46,8 @@ public:
     // panels, the link stays closed. `tick` runs after each tick.
     void LoadEditor(std::function<void()> tick);
 
+    // True while this process holds its line's lock (sending, or waiting for the device).
+    [[nodiscard]] bool HoldsLine() const { return m_lock != nullptr; }
     // True while this process holds its line and has it open.
     [[nodiscard]] bool Sending() const;
     // Called after every tick (the service answers its editors there).

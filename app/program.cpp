@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QThread>
 
+#include "app/editor_link.h"
 #include "app/frmComm.h"
+#include "app/service_host.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -33,6 +35,7 @@ Program::~Program() {
     // The sender and the clock watch write into the main window's status bar: they go first.
     m_clockHealthWatch.reset();
     m_comm.reset();
+    m_editor.reset();
     m_helpMenu.reset();
     m_main.reset();
 }
@@ -55,7 +58,8 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu =
+        std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
@@ -73,7 +77,9 @@ WarningOutcome Program::ShowWarning() {
     return warning.Run();
 }
 
-void Program::CloseSplash() { m_splash.reset(); }
+void Program::CloseSplash() {
+    m_splash.reset();
+}
 
 void Program::ShowMain() {
     m_main->show();
@@ -82,6 +88,16 @@ void Program::ShowMain() {
 
 void Program::LoadSender() {
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
+    // While a service sends for these settings, this window is its editor:
+    // the hand-offs go to the service and the link stays closed here.
+    auto editor =
+        std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, ServiceSocketName(m_settings->Location()));
+    if (editor->Connect()) {
+        m_editor = std::move(editor);
+        m_comm->LoadEditor([this] { m_editor->Tick(); });
+        return;
+    }
+    editor.reset();
     m_comm->Load(m_argument.toLatin1().toStdString());
 }
 
@@ -90,12 +106,13 @@ void Program::LoadSender() {
 void Program::CloseOtherWindows() {
     m_helpMenu->CloseWindows();
     m_comm.reset();
+    m_editor.reset();
     QCoreApplication::quit();
 }
 
 bool Program::OpenPresets() {
-    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), *m_settings,
-                       *m_boxes, frmPresets::ProgramPresetsPath(),
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
+                       *m_settings, *m_boxes, frmPresets::ProgramPresetsPath(),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     return presets.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "app/frmComm.h"
+#include "app/service_host.h"
 #include "core/modMain.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
@@ -50,6 +51,10 @@ Service::Service(std::string argument)
 
 Service::~Service() {
     if (m_comm && m_comm->Sending()) qCInfo(lcService) << "Stopped; the line is released";
+    m_listenAgain.reset();
+    m_panels.SetOnChange(nullptr);
+    m_comm.reset();
+    m_host.reset();
     m_comm.reset();
 }
 
@@ -57,5 +62,20 @@ bool Service::Start() {
     FillGroupTables(m_tables, *m_settings);
     qCInfo(lcService).noquote() << "Starting with the settings in" << m_settings->Location();
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
-    return m_comm->LoadService(m_argument);
+    if (!m_comm->LoadService(m_argument)) return false;
+
+    // Windows for the same settings hand their groups over through the host.
+    m_host = std::make_unique<ServiceHost>(m_tables, [this](int panel) { return m_panels.Text(panel); });
+    m_panels.SetOnChange([this](int panel, const std::string& text) { m_host->PanelChanged(panel, text); });
+    m_comm->SetAfterTick([this] { m_host->AfterTick(); });
+    // Only the service that holds the line takes the windows' hand-offs; one
+    // that waits for the line starts listening once it holds it.
+    const QString name = ServiceSocketName(m_settings->Location());
+    m_listenAgain = std::make_unique<QTimer>();
+    m_listenAgain->setInterval(1000);
+    QObject::connect(m_listenAgain.get(), &QTimer::timeout, [this, name] {
+        if (m_comm->HoldsLine() && m_host->Listen(name)) m_listenAgain->stop();
+    });
+    if (!m_comm->HoldsLine() || !m_host->Listen(name)) m_listenAgain->start();
+    return true;
 }

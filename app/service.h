@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 class frmComm;
 class QtClocks;
 class QtSettingsStore;
+class ServiceHost;
 
 // The status panels of a sender without a window: kept for its editors,
 // panel 1 logged whenever its kind of text changes.
@@ -58,4 +60,6 @@ private:
     ServicePanels m_panels;
     LoggingMessageBoxes m_boxes;
     std::unique_ptr<frmComm> m_comm;
+    std::unique_ptr<ServiceHost> m_host;
+    std::unique_ptr<QTimer> m_listenAgain;
 };

@@ -32,7 +32,8 @@ class Receiver:
         deadline = time.time() + seconds
         while time.time() < deadline:
             try:
-                received.append((time.time(), self.socket.recv(4096)))
+                data = self.socket.recv(4096)
+                received.append((time.time(), data))
             except socket.timeout:
                 pass
         return received
@@ -67,10 +68,40 @@ def stream_faults(received, least):
     return faults
 
 
+def window_first(program, receiver):
+    """Two windows and then a service on one line, with no service before
+    them: the first window sends, the others say why they do not."""
+    faults = []
+    first = start(program, "UDP%d" % PORT)
+    time.sleep(2.0)
+    second = start(program, "UDP%d" % PORT)
+    service = start(program, "--service", "UDP%d" % PORT)
+    time.sleep(1.5)
+    receiver.drain()
+    received = receiver.collect(4)
+    if not 9 <= len(received) <= 14:
+        faults.append("%d packets in 4 s from three processes on one line" % len(received))
+    logs = {}
+    for name, proc in (("second window", second), ("service", service), ("first window", first)):
+        code, logs[name] = stop(proc)
+        print(name, logs[name])
+        if code != 0:
+            faults.append("the %s ended with %s" % (name, code))
+    if "Not sending: UDP:%d is used by another process" % PORT not in logs["second window"]:
+        faults.append("the second window did not say why it does not send")
+    if "Not sending: another process sends on UDP:%d" % PORT not in logs["service"]:
+        faults.append("the service did not say why it does not send")
+    if "Not sending" in logs["first window"]:
+        faults.append("the first window did not send")
+    return faults
+
+
 def main():
     program = sys.argv[1]
     os.environ.pop("DISPLAY", None)
     os.environ.pop("WAYLAND_DISPLAY", None)
+    os.environ["QT_QPA_PLATFORM"] = "offscreen"
+    os.environ["QT_FORCE_STDERR_LOGGING"] = "1"
     os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="vk-run-")
     write_settings("TimeWarn=False\n")
     faults = []
@@ -88,6 +119,8 @@ def main():
     faults += ["first service: " + f for f in order_faults([data[9] for _, data in received])]
 
     second = start(program, "--service", "UDP%d" % PORT)
+    # A window beside them edits for the first service and sends nothing itself.
+    window = start(program, "UDP%d" % PORT)
     time.sleep(1.0)
     receiver.drain()
     both = receiver.collect(4)
@@ -99,8 +132,17 @@ def main():
             any({1: 2, 2: 5, 5: 1}[a] != b for a, b in zip(cycle, cycle[1:]) if a in (1, 2, 5)):
         faults.append("two senders interleave: %s" % cycle)
 
+    code, log = stop(window)
+    print(log)
+    if code != 0:
+        faults.append("the window ended with %s" % code)
+    if "Sending:" in log or "Not sending:" in log:
+        faults.append("the window beside the service tried the line itself")
+
     code, log = stop(first)
     print(log)
+    if "A window edits for this service" not in log:
+        faults.append("the window did not edit for the service")
     if code != 0:
         faults.append("first service ended with %s" % code)
     if "Sending: Using UDP:%d" % PORT not in log:
@@ -118,6 +160,8 @@ def main():
         faults.append("the second service logged %d times that the line is held" % log.count(held))
     if log.count("Sending: Using UDP:%d" % PORT) != 1:
         faults.append("the second service did not log the take-over once")
+
+    faults += window_first(program, receiver)
 
     for fault in faults:
         print("FAULT:", fault)
