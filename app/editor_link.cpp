@@ -12,6 +12,9 @@ Q_LOGGING_CATEGORY(lcEditor, "velmkronvex.link")
 
 constexpr int kReconnectMs = 2000;
 constexpr int kGreetingWaitMs = 2000;
+// A service that has not taken a group in this time is stuck: the window lets
+// it go rather than wait for ever.
+constexpr int kTakeOverLimitMs = 10000;
 
 std::string ServiceRefusedText(const std::string& reason) {
     return "The service that sends to the clocks for these settings cannot work with this window:\r" +
@@ -121,12 +124,25 @@ void EditorLink::Lost() {
     m_greeted = false;
     qCWarning(lcEditor) << "The service has stopped; nothing is sent to the clocks";
     m_panels.SetPanelText(1, kServiceGoneText);
-    // A group on its way is saved already; the wait for it ends here.
-    if (m_inFlight != -1) Complete();
+    // A group on its way is saved already; the wait for it ends here, and the
+    // operator hears that it may not have reached the clocks.
+    if (m_inFlight != -1) {
+        Complete();
+        if (!m_telling) {
+            m_telling = true;
+            QTimer::singleShot(0, this, &EditorLink::TellGone);
+        }
+    }
     m_reconnect.start();
 }
 
 void EditorLink::Tick() {
+    if (m_inFlight != -1 && m_greeted && m_handedAt.elapsed() > kTakeOverLimitMs) {
+        qCWarning(lcEditor) << "The service did not take a group in time";
+        m_socket.abort();
+        Lost();
+        return;
+    }
     const int16_t g = m_tables.PendingGroup;
     if (g == -1 || m_inFlight != -1) return;
     if (g < 0 || g >= kGroupCount) {
@@ -135,6 +151,7 @@ void EditorLink::Tick() {
     }
     if (m_greeted) {
         m_inFlight = g;
+        m_handedAt.start();
         Write(HandOffMessage{g, m_tables.Groups[g]});
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QObject>
 #include <QTimer>
@@ -55,5 +56,6 @@ private:
     bool m_greeted = false;
     bool m_refused = false;
     int16_t m_inFlight = -1;
+    QElapsedTimer m_handedAt;
     bool m_telling = false;
 };

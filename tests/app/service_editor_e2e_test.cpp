@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 #include "app/editor_link.h"
@@ -61,6 +62,7 @@ private slots:
     void ApplyReachesTheWireThroughTheService();
     void CommandReachesEachClockOnce();
     void ServiceGoneIsReportedAndNothingIsLost();
+    void StuckServiceDoesNotHangTheWindow();
     void MalformedMessagesNeverChangeAGroup();
     void OtherVersionsRefuseEachOther();
 
@@ -266,6 +268,22 @@ void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
         if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        NEW         "));
     }
     QCOMPARE(m_boxes.shown.size(), size_t(1));
+}
+
+void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
+    QCOMPARE(Receive(2).size(), 2);
+    ::kill(static_cast<pid_t>(m_service->processId()), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
+    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    QVERIFY2(waited.elapsed() < 15000, "the hand-off waited too long for a stuck service");
+    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(Panel(1), QString(kServiceGoneText));
+    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
+    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tSTUCK\t0"));
+    ::kill(static_cast<pid_t>(m_service->processId()), SIGCONT);
 }
 
 void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
