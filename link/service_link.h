@@ -14,7 +14,7 @@ static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that include
 inline constexpr int kLinkRetryMs = 5000;
 
 // Panel 1 while another process sends on the line.
-inline constexpr const char* kLineInUseText = "Sending Disabled: Line in Use by Another Sender";
+inline constexpr const char* kLineInUseText = "Line in Use by Another Sender";
 
 // The outcome of one attempt to open the link.
 enum class LinkOutcome {
