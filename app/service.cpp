@@ -5,6 +5,7 @@
 #include "app/frmComm.h"
 #include "app/service_host.h"
 #include "core/modMain.h"
+#include "link/link_setup.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 
@@ -65,7 +66,12 @@ bool Service::Start() {
     if (!m_comm->LoadService(m_argument)) return false;
 
     // Windows for the same settings hand their groups over through the host.
-    m_host = std::make_unique<ServiceHost>(m_tables, [this](int panel) { return m_panels.Text(panel); });
+    // Before the link is open the windows still learn which link the service is for.
+    const std::string link = LinkPanelText(*ParseLinkArgument(m_argument));
+    m_host = std::make_unique<ServiceHost>(m_tables, [this, link](int panel) {
+        const std::string text = m_panels.Text(panel);
+        return panel == 2 && text.empty() ? link : text;
+    });
     m_panels.SetOnChange([this](int panel, const std::string& text) { m_host->PanelChanged(panel, text); });
     m_comm->SetAfterTick([this] { m_host->AfterTick(); });
     // Only the service that holds the line takes the windows' hand-offs; one

@@ -19,8 +19,9 @@ QString FromLatin1(const std::string& text) {
 
 QString ServiceSocketName(const QString& storeLocation) {
     const QByteArray hash = QCryptographicHash::hash(storeLocation.toUtf8(), QCryptographicHash::Sha256);
-    return RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") + QString::fromLatin1(hash.toHex().left(16)) +
-           QStringLiteral(".socket");
+    // Short, since a socket's whole path must stay within about 100 bytes.
+    return RuntimeFolder() + QStringLiteral("/vk-") + QString::fromLatin1(hash.toHex().left(16)) +
+           QStringLiteral(".sock");
 }
 
 std::string ProgramHelloText() {
@@ -55,7 +56,11 @@ bool ServiceHost::Listen(const QString& name) {
     }
     QLocalServer::removeServer(name);
     if (!m_server.listen(name)) {
-        qCWarning(lcEditors).noquote() << "Windows cannot reach this service:" << m_server.errorString();
+        if (!m_toldFailure) {
+            qCWarning(lcEditors).noquote()
+                << "Windows cannot reach this service:" << m_server.errorString() << "(" << name << ")";
+        }
+        m_toldFailure = true;
         return false;
     }
     if (m_toldBusy) qCInfo(lcEditors) << "This service now takes the windows' hand-offs";

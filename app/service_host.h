@@ -63,4 +63,5 @@ private:
     std::deque<Waiting> m_waiting;
     std::optional<Waiting> m_inCell;
     bool m_toldBusy = false;
+    bool m_toldFailure = false;
 };

@@ -14,6 +14,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 #include <atomic>
@@ -75,6 +76,7 @@ private:
     }
 
     QString m_configFile;
+    QTemporaryDir m_runtime{QDir::tempPath() + "/vk-run-XXXXXX"};
     std::unique_ptr<QProcess> m_service;
     QByteArray m_serviceLog;
     std::unique_ptr<QtSettingsStore> m_settings;
@@ -94,10 +96,11 @@ void ServiceEditorTest::initTestCase() {
     QVERIFY2(!config.isEmpty(), "XDG_CONFIG_HOME must point at a private folder");
     QDir().mkpath(config);
     m_configFile = config + "/VelmKronvex-M.conf";
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QVERIFY(!runtime.isEmpty());
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A short runtime folder of its own (as /run/user/<uid> is): a socket's
+    // path must stay within about 100 bytes, wherever the build tree is.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void ServiceEditorTest::StartService() {
@@ -115,7 +118,7 @@ void ServiceEditorTest::StartService() {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(200)) break;
-        QVERIFY2(waited.elapsed() < 10000, "the service did not open its socket");
+        QVERIFY2(waited.elapsed() < 10000, "the service did not open its socket: " + m_serviceLog);
         QTest::qWait(100);
     }
 }
