@@ -21,6 +21,12 @@ const std::array kOptions = {
            [](CommandLine& line, auto) { line.Version = true; }},
     Option{"--service", "", "send without windows, with ARG as the link; no display needed", 0,
            [](CommandLine& line, auto) { line.Service = true; }},
+    Option{"--list-ports", "", "list the serial ports and what COM<n> opens; exit", 0,
+           [](CommandLine& line, auto) { line.ListPorts = true; }},
+    Option{"--map-port", "COM<n> DEVICE", "make COM<n> open DEVICE (not on Windows); exit", 2,
+           [](CommandLine& line, std::span<const std::string> values) {
+               line.MapPorts.emplace_back(values[0], values[1]);
+           }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {
@@ -51,6 +57,11 @@ CommandLineResult ParseCommandLine(std::span<const std::string> words) {
         at += 1 + valueCount;
     }
     result.Line.Argument = JoinWords(words.subspan(at));
+    // These only print or store and exit: a link argument would be ignored.
+    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty()) {
+        result.Error = std::string(result.Line.ListPorts ? "--list-ports" : "--map-port") +
+                       " takes no link argument: \"" + result.Line.Argument + "\"";
+    }
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The command line: options first, each an exact word followed by its value
 // where it takes one; the first other word starts the link argument, which
@@ -10,6 +12,8 @@ struct CommandLine {
     bool Help = false;
     bool Version = false;
     bool Service = false;  // the sender alone, without windows
+    bool ListPorts = false;
+    std::vector<std::pair<std::string, std::string>> MapPorts;  // COM<n>, device; in the order given
     std::string Argument;
     bool operator==(const CommandLine&) const = default;
 };

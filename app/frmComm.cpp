@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "core/serial_mapping.h"
 #include "link/link_setup.h"
 
 namespace {
@@ -36,6 +37,7 @@ frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& pan
       m_panels(panels),
       m_boxes(boxes),
       m_serial(settings),
+      m_advisingSerial(m_serial, m_devices, settings),
       m_timer([this] {
           if (!m_sender) return;
           if (m_editorTick) {
@@ -46,7 +48,7 @@ frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& pan
           }
           if (m_afterTick) m_afterTick();
       }),
-      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_serial, m_udp, m_timer)) {
+      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_advisingSerial, m_udp, m_timer)) {
     m_retry.setInterval(kLinkRetryMs);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { Attempt(); });
 }
@@ -61,10 +63,9 @@ frmComm::~frmComm() {
 }
 
 std::string frmComm::Place(const LinkChoice& choice) const {
-    const std::string device =
-        choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
-            ? QtSerialPort::DeviceName(m_settings, static_cast<int16_t>(choice.Port)).toStdString()
-            : std::string();
+    const std::string device = choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
+                                   ? SerialDeviceOf(m_settings, choice.Port)
+                                   : std::string();
     return LinkPlaceText(choice, device);
 }
 
@@ -73,9 +74,7 @@ bool frmComm::LockLine(const LinkChoice& choice) {
     // A port number the serial port cannot hold is refused before any device is named.
     if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return true;
     const std::string device =
-        choice.LinkMode == kLinkSerial
-            ? QtSerialPort::DeviceName(m_settings, static_cast<int16_t>(choice.Port)).toStdString()
-            : std::string();
+        choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
     const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
                          QString::fromStdString(LinkLockName(choice, device)) + QStringLiteral(".lock");
     auto lock = std::make_unique<QLockFile>(path);

@@ -9,9 +9,11 @@
 #include "core/group_table.h"
 #include "link/send_cycle.h"
 #include "link/service_link.h"
+#include "link/serial_ports.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
+#include "platform/qt/qt_serial_devices.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/settings_store.h"
@@ -68,6 +70,8 @@ private:
     StatusPanels& m_panels;
     MessageBoxes& m_boxes;
     QtSerialPort m_serial;
+    QtSerialDevices m_devices;
+    AdvisingSerialPort m_advisingSerial;
     QtUdpSocket m_udp;
     QtSenderTimer m_timer;
     std::unique_ptr<Sender> m_sender;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "port_commands.h"
 #include "program.h"
 #include "service.h"
 #include "termination.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
         // Ending on request stops the timer and releases the line and its lock.
         CloseOnTermination([] { QCoreApplication::quit(); });
         return QCoreApplication::exec();
+    }
+    if (line.ListPorts || !line.MapPorts.empty()) {
+        const QCoreApplication app(qtArgc, argv);
+        return RunPortCommands(line, programName);
     }
     QApplication app(qtArgc, argv);
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));

@@ -10,6 +10,8 @@
 #include "app/service_host.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_file_places.h"
+#include "platform/qt/qt_file_system.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
@@ -29,7 +31,8 @@ Program::Program(QString argument)
       m_clocks(std::make_unique<QtClocks>()),
       m_pump(std::make_unique<QtEventPump>()),
       m_pointer(std::make_unique<QtPointer>()),
-      m_clockHealth(std::make_unique<SystemClockHealth>()) {}
+      m_clockHealth(std::make_unique<SystemClockHealth>()),
+      m_files(std::make_unique<QtFileSystem>()) {}
 
 Program::~Program() {
     // The sender and the clock watch write into the main window's status bar: they go first.
@@ -58,8 +61,7 @@ void Program::ShowSplash() {
 
 void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
-    m_helpMenu =
-        std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, QCoreApplication::applicationDirPath());
+    m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
@@ -90,8 +92,8 @@ void Program::LoadSender() {
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
     // While a service sends for these settings, this window is its editor:
     // the hand-offs go to the service and the link stays closed here.
-    auto editor =
-        std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, ServiceSocketName(m_settings->Location()));
+    auto editor = std::make_unique<EditorLink>(
+        m_tables, *m_main, *m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
     if (editor->Connect()) {
         m_editor = std::move(editor);
         m_comm->LoadEditor([this] { m_editor->Tick(); });
@@ -112,7 +114,7 @@ void Program::CloseOtherWindows() {
 
 bool Program::OpenPresets() {
     frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
-                       *m_settings, *m_boxes, frmPresets::ProgramPresetsPath(),
+                       *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     return presets.exec() == QDialog::Accepted;
 }

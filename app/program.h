@@ -14,6 +14,7 @@ class frmSplash;
 class HelpMenu;
 class QtClocks;
 class QtEventPump;
+class QtFileSystem;
 class QtMessageBoxes;
 class QtPointer;
 class QtSettingsStore;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<QtEventPump> m_pump;
     std::unique_ptr<QtPointer> m_pointer;
     std::unique_ptr<ClockHealthService> m_clockHealth;
+    std::unique_ptr<QtFileSystem> m_files;
     std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<HelpMenu> m_helpMenu;

@@ -16,6 +16,8 @@
 #include "core/group_table.h"
 #include "platform/memory_settings_store.h"
 #include "platform/message_box.h"
+#include "platform/qt/qt_file_places.h"
+#include "platform/qt/qt_file_system.h"
 #include "ui/extra/frmAbout.h"
 #include "ui/extra/frmHelp.h"
 #include "ui/extra/frmMap.h"
@@ -134,7 +136,8 @@ int main(int argc, char** argv) {
         window.SetPanelText(3, "Sun, Dec 13, 2026");
         window.SetPanelText(4, "14:05:09");
         ok &= Render(window, out, QStringLiteral("main"));
-        frmMfgMode password(nullptr, [](const QString&) { return false; }, boxes);
+        frmMfgMode password(
+            nullptr, [](const QString&) { return false; }, boxes);
         ok &= Render(password, out, QStringLiteral("mfg_mode"));
     }
     frmSplash splash;
@@ -151,20 +154,26 @@ int main(int argc, char** argv) {
 
     QTemporaryDir mapDirectory;
     ok &= SampleMap().save(QDir(mapDirectory.path()).filePath(QString::fromLatin1(kMapFileName)), "JPEG");
-    frmMap map(mapDirectory.path());
+    frmMap map(FilePlaces{mapDirectory.path().toStdString(), {}, {}});
     ok &= Render(map, out, QStringLiteral("map"));
     QTemporaryDir emptyDirectory;
-    frmMap noMap(emptyDirectory.path());
+    // As an installed program would look for it.
+    frmMap noMap(
+        FilePlaces{emptyDirectory.path().toStdString(),
+                   {"/usr/local/share", "/usr/share"},
+                   QDir(emptyDirectory.path()).filePath(QStringLiteral(".local/share")).toStdString()});
     ok &= Render(noMap, out, QStringLiteral("map_missing"));
 
-    // The help document is installed beside this tool, as beside the program.
-    frmHelp help(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpFileName)));
+    // The help document is found as the program finds it.
+    QtFileSystem files;
+    frmHelp help(
+        QString::fromStdString(FirstExisting(ShippedFilePlaces(ProgramFilePlaces(), kHelpFileName), files)));
     ok &= Render(help, out, QStringLiteral("help"));
 
     QWidget owner;
     owner.resize(300, 200);
     SilentMessageBoxes messages;
-    HelpMenu helpMenu(&owner, tables, messages, QCoreApplication::applicationDirPath());
+    HelpMenu helpMenu(&owner, tables, messages, ProgramFilePlaces());
     helpMenu.Menu()->popup(QPoint(10, 10));
     QCoreApplication::processEvents();
     const QString menuPath = out.filePath(QStringLiteral("help_menu.png"));

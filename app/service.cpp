@@ -61,7 +61,8 @@ Service::~Service() {
 
 bool Service::Start() {
     FillGroupTables(m_tables, *m_settings);
-    qCInfo(lcService).noquote() << "Starting with the settings in" << m_settings->Location();
+    qCInfo(lcService).noquote() << "Starting with the settings in"
+                                << QString::fromStdString(m_settings->FileName());
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
     if (!m_comm->LoadService(m_argument)) return false;
 
@@ -76,7 +77,7 @@ bool Service::Start() {
     m_comm->SetAfterTick([this] { m_host->AfterTick(); });
     // Only the service that holds the line takes the windows' hand-offs; one
     // that waits for the line starts listening once it holds it.
-    const QString name = ServiceSocketName(m_settings->Location());
+    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     m_listenAgain = std::make_unique<QTimer>();
     m_listenAgain->setInterval(1000);
     QObject::connect(m_listenAgain.get(), &QTimer::timeout, [this, name] {

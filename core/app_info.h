@@ -6,3 +6,6 @@ inline constexpr const char* kProgramTitle = "VelmKronvex-M";
 
 inline constexpr int kVersionMajor = 2;
 inline constexpr int kVersionMinor = 1;
+
+// The program's command, as messages tell the operator to run it.
+inline constexpr const char* kProgramCommand = "velmkronvex";

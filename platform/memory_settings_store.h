@@ -21,6 +21,11 @@ public:
         writes.emplace_back(key, value);
         values[key] = value;
     }
+    std::vector<std::string> Keys() override {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : values) keys.push_back(key);
+        return keys;
+    }
     [[nodiscard]] bool Has(const std::string& key) const { return values.count(key) != 0; }
 
     std::map<std::string, std::string> values;

@@ -1,9 +1,7 @@
 #include "frmPresets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -57,7 +55,7 @@ void SetText(QComboBox* box, const QString& text) {
 }  // namespace
 
 frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight, QComboBox* textDisplay,
-                       SettingsStore& settings, MessageBoxes& messages, const QString& presetsPath,
+                       SettingsStore& settings, MessageBoxes& messages, FileSystem& files, PresetsPlace place,
                        std::function<void(QWidget*)> openHelpMenu)
     : QDialog(owner),
       m_mainTimeZone(timeZone),
@@ -66,7 +64,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
       m_settings(settings),
       m_messages(messages),
       m_openHelpMenu(std::move(openHelpMenu)),
-      m_store(QFile::encodeName(presetsPath).toStdString(), messages, ToLatin1(presetsPath)) {
+      m_store(files, std::move(place)) {
     setObjectName(QStringLiteral("frmPresets"));
     SetUpPresetDialog(this, owner, kPresetsTitle, 8040, 3120);
 
@@ -104,7 +102,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_selectButton, &QPushButton::clicked, this, &frmPresets::SelectButtonClick);
 
-    m_store.Load();
+    Report(m_store.Load());
     QStringList names;
     names.reserve(m_store.ListCount());
     for (int i = 0; i < m_store.ListCount(); ++i) names.push_back(FromLatin1(m_store.ListName(i)));
@@ -135,9 +133,14 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     UpdatePresetButtons();
 }
 
-QString frmPresets::ProgramPresetsPath() {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                                    QString::fromLatin1(kPresetsFileName));
+void frmPresets::SavePresets() {
+    Report(m_store.SavePresets());
+}
+
+void frmPresets::Report(PresetsFileStatus status) {
+    if (status == PresetsFileStatus::Done) return;
+    const QString shown = QDir::toNativeSeparators(QString::fromStdString(m_store.PresetsPath()));
+    m_messages.Show(PresetsFileMessage(status, ToLatin1(shown)));
 }
 
 void frmPresets::UpdatePresetButtons() {
@@ -191,7 +194,7 @@ void frmPresets::RemoveButtonClick() {
         MessageButtons::YesNo, MessageIcon::Question, MessageAnswer::No, kRemovePresetTitle};
     if (m_messages.Show(question) != MessageAnswer::Yes) return;
     m_store.RemovePreset(m_store.FindPreset(name));
-    m_store.SavePresets();
+    SavePresets();
     SavePresetIndex();
     UpdatePresetButtons();
 }
@@ -234,7 +237,7 @@ void frmPresets::EditPreset(bool editing) {
     }
 
     m_store.AddPreset(edit.Name, edit.ZoneIndex, edit.DaylightIndex, edit.DisplayText);
-    m_store.SavePresets();
+    SavePresets();
     m_store.SelectPosition(m_store.FindPresetInList(edit.Name));
     SavePresetIndex();
     UpdatePresetButtons();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/file_places.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "preset_edit.h"
@@ -25,12 +27,11 @@ public:
     // lists are read, and Select writes into them. openHelpMenu opens the
     // help popup menu over the given window.
     frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight, QComboBox* textDisplay,
-               SettingsStore& settings, MessageBoxes& messages, const QString& presetsPath,
+               SettingsStore& settings, MessageBoxes& messages, FileSystem& files, PresetsPlace place,
                std::function<void(QWidget*)> openHelpMenu);
 
-    // The presets file beside the program.
-    [[nodiscard]] static QString ProgramPresetsPath();
-
+    // Rewrites the presets file from the store and reports a failure.
+    void SavePresets();
     void UpdatePresetButtons();
     void SavePresetIndex();
     void EditPreset(bool editing);
@@ -40,6 +41,7 @@ private:
     void SelectionChanged();
     void SelectButtonClick();
     void RemoveButtonClick();
+    void Report(PresetsFileStatus status);
 
     QComboBox* m_mainTimeZone;
     QComboBox* m_mainDaylight;

@@ -5,12 +5,12 @@ static_assert(VK_LAYER >= VK_LAYER_PRESETS, "presets/ sits above the code that i
 
 // The texts of the presets file and the presets dialogs, Latin-1, "\r" as line break.
 
-inline constexpr const char* kPresetsFileName = "VelmKronvex-Presets.txt";
-
 inline constexpr const char* kUnableToCreatePresetsText = "Unable to Create or Overwrite Presets File";
 inline constexpr const char* kDiskErrorPresetsText = "Disk Error Writing to Presets File";
 // A presets file that exists but cannot be read is left alone.
 inline constexpr const char* kUnreadablePresetsText = "Unable to Read Presets File";
+// A folder, pipe or device in the file's place is never waited on nor written.
+inline constexpr const char* kNotAFilePresetsText = "Presets File Is a Folder, Pipe or Device, Not a File";
 inline constexpr const char* kNotSavedPresetsText =
     "The Presets File Could Not Be Read, so Changes Are Not Saved to It";
 

@@ -1,26 +1,12 @@
 #include "presets_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <limits>
-#include <optional>
-#include <sstream>
-#include <system_error>
 
 #include "core/app_info.h"
 #include "core/clock_text.h"
 #include "core/settings.h"
 #include "core/zone_tables.h"
 #include "preset_texts.h"
-
-namespace fs = std::filesystem;
 
 std::string UpperLatin1(const std::string& text) {
     std::string upper = text;
@@ -33,182 +19,42 @@ std::string UpperLatin1(const std::string& text) {
     return upper;
 }
 
-std::string PresetLine(const PresetRecord& preset) {
-    return '"' + preset.Name + "\"," + std::to_string(preset.ZoneIndex) + ',' +
-           std::to_string(preset.DaylightIndex) + ",\"" + preset.DisplayText + "\"\r\n";
-}
+PresetStore::PresetStore(FileSystem& files, PresetsPlace place) : m_files(files), m_place(std::move(place)) {}
 
-namespace {
-
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
-
-// The position after the line end at position; CR LF counts as one line end.
-size_t PastLineEnd(std::string_view content, size_t position) {
-    if (position < content.size() && content[position] == '\r') ++position;
-    if (position < content.size() && content[position] == '\n') ++position;
-    return position;
-}
-
-// Reads the file as a stream of fields. A comma or a line end (CR LF, CR or LF)
-// ends a field; a field cut off by the end of the file ends there.
-class FieldReader {
-public:
-    FieldReader(std::string_view content, size_t position) : m_content(content), m_pos(position) {}
-
-    [[nodiscard]] size_t Position() const { return m_pos; }
-
-    std::optional<std::string> TextField() {
-        if (!BeginField()) return std::nullopt;
-        if (m_pos < m_content.size() && m_content[m_pos] == '"') {
-            // A quote left open at a line end would swallow the records that follow.
-            size_t close = m_pos + 1;
-            while (close < m_content.size() && m_content[close] != '"' && !IsLineEnd(m_content[close]))
-                ++close;
-            if (close == m_content.size() || m_content[close] != '"') return std::nullopt;
-            std::string value(m_content.substr(m_pos + 1, close - m_pos - 1));
-            m_pos = close + 1;
-            RawField();  // whatever follows the closing quote is skipped
-            return value;
-        }
-        return RawField();
-    }
-
-    std::optional<int16_t> NumberField() {
-        if (!BeginField()) return std::nullopt;
-        const std::string raw = RawField();
-        std::string_view digits = raw;
-        while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-        bool negative = false;
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-            negative = digits.front() == '-';
-            digits.remove_prefix(1);
-        }
-        if (digits.empty()) return std::nullopt;
-        int32_t value = 0;
-        for (const char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            value = value * 10 + (c - '0');
-            if (value > 32768) return std::nullopt;
-        }
-        if (negative) value = -value;
-        if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-            return std::nullopt;
-        return static_cast<int16_t>(value);
-    }
-
-private:
-    // Skips the blanks before a field. At the end of the file there is a field
-    // only when a comma opened it (an empty one); otherwise the field is missing.
-    bool BeginField() {
-        while (m_pos < m_content.size() && m_content[m_pos] == ' ') ++m_pos;
-        return m_pos < m_content.size() || m_afterComma;
-    }
-    // The text up to the next comma, line end or the end of the file; the
-    // comma or line end is consumed.
-    std::string RawField() {
-        size_t end = m_pos;
-        while (end < m_content.size() && m_content[end] != ',' && !IsLineEnd(m_content[end])) ++end;
-        std::string value(m_content.substr(m_pos, end - m_pos));
-        m_pos = end;
-        m_afterComma = false;
-        if (m_pos < m_content.size()) {
-            if (m_content[m_pos] == ',') {
-                m_afterComma = true;
-                ++m_pos;
-            } else {
-                m_pos = PastLineEnd(m_content, m_pos);
-            }
-        }
-        return value;
-    }
-
-    std::string_view m_content;
-    size_t m_pos = 0;
-    bool m_afterComma = false;
-};
-
-std::optional<RawPresetRecord> ReadRecord(FieldReader& reader) {
-    auto name = reader.TextField();
-    if (!name) return std::nullopt;
-    const auto zone = reader.NumberField();
-    if (!zone) return std::nullopt;
-    const auto daylight = reader.NumberField();
-    if (!daylight) return std::nullopt;
-    auto text = reader.TextField();
-    if (!text) return std::nullopt;
-    return RawPresetRecord{std::move(*name), *zone, *daylight, std::move(*text)};
-}
-
-std::string QuotedPath(const std::string& path) {
-    return '"' + path + '"';
-}
-
-}  // namespace
-
-std::vector<RawPresetRecord> ReadPresetRecords(const std::string& content) {
-    std::vector<RawPresetRecord> records;
-    const std::string_view stream(content);
-    size_t start = 0;
-    for (;;) {
-        // Blank lines and blanks between records are skipped: a record never
-        // begins with an empty line.
-        while (start < stream.size() && (stream[start] == ' ' || IsLineEnd(stream[start]))) ++start;
-        if (start == stream.size()) break;
-        FieldReader reader(stream, start);
-        if (auto record = ReadRecord(reader)) {
-            records.push_back(std::move(*record));
-            start = reader.Position();
-        } else {
-            // An unreadable record is dropped, and reading starts again at the
-            // line after the one where that record began. That is always past
-            // the record's start, so reading ends, and a record that follows
-            // damage on a line of its own is still read.
-            size_t lineEnd = start;
-            while (lineEnd < stream.size() && !IsLineEnd(stream[lineEnd])) ++lineEnd;
-            start = PastLineEnd(stream, lineEnd);
-        }
-    }
-    return records;
-}
-
-PresetStore::PresetStore(std::string presetsPath, MessageBoxes& messages, std::string shownPath)
-    : m_path(std::move(presetsPath)),
-      m_shownPath(shownPath.empty() ? m_path : std::move(shownPath)),
-      m_messages(messages) {}
-
-void PresetStore::Load() {
+PresetsFileStatus PresetStore::Load() {
     m_presets.clear();
     m_indexOfKey.clear();
     m_list.clear();
     m_selected = -1;
     m_unreadable = false;
 
-    std::error_code error;
-    const fs::file_status status = fs::status(m_path, error);
-    if (status.type() == fs::file_type::not_found) {
-        SavePresets();
-        return;
-    }
-    std::string content;
-    bool readable = !error && fs::is_regular_file(status);
-    if (readable) {
-        std::ifstream file(m_path, std::ios::binary);
-        if (file) {
-            content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            readable = !file.bad();
-        } else {
-            readable = false;
+    switch (m_files.Kind(m_place.path)) {
+        case FileKind::Missing: {
+            std::string content;
+            if (!m_place.seedPath.empty() && m_files.Kind(m_place.seedPath) == FileKind::Regular)
+                content = m_files.ReadAll(m_place.seedPath).value_or(std::string());
+            const PresetsFileStatus status = Write(content);
+            Fill(content);
+            return status;
         }
+        case FileKind::Other:
+            // Never wait on a pipe or device, never write over it.
+            m_unreadable = true;
+            return PresetsFileStatus::NotAFile;
+        case FileKind::Regular:
+            break;
     }
-    if (!readable) {
+    const std::optional<std::string> content = m_files.ReadAll(m_place.path);
+    if (!content) {
         // Never empty a file we could not read: show the empty store and keep the file as it is.
         m_unreadable = true;
-        ShowFailure(kUnreadablePresetsText);
-        return;
+        return PresetsFileStatus::Unreadable;
     }
+    Fill(*content);
+    return PresetsFileStatus::Done;
+}
 
+void PresetStore::Fill(std::string_view content) {
     for (const RawPresetRecord& raw : ReadPresetRecords(content)) {
         // Trimmed again after cutting so that the duplicate test sees the name as it is stored.
         const std::string name = TrimBlanks(TrimBlanks(raw.Name).substr(0, kMaxPresetNameLength));
@@ -225,95 +71,61 @@ void PresetStore::Load() {
               [](const ListEntry& a, const ListEntry& b) { return a.key < b.key; });
 }
 
-void PresetStore::ShowFailure(const char* text) const {
-    MessageRequest request;
-    request.text = std::string(text) + '\r' + QuotedPath(m_shownPath);
-    request.buttons = MessageButtons::Ok;
-    request.icon = MessageIcon::None;
-    request.defaultButton = MessageAnswer::Ok;
-    request.title = kProgramTitle;
-    m_messages.Show(request);
+PresetsFileStatus PresetStore::SavePresets() {
+    std::vector<RawPresetRecord> records;
+    records.reserve(m_presets.size());
+    for (const PresetRecord& preset : m_presets)
+        records.push_back({preset.Name, preset.ZoneIndex, preset.DaylightIndex, preset.DisplayText});
+    return Write(PresetsFileContent(records));
 }
 
-namespace {
-
-enum class WriteResult { Written, CannotOpen, CannotCreateHere, WriteFailed };
-
-// Writes the bytes to a new file of that name or over the content of an
-// existing one. CannotCreateHere: the directory refused the file.
-WriteResult WriteWholeFile(const fs::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == EACCES ? WriteResult::CannotCreateHere : WriteResult::CannotOpen;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            ok = false;
-        }
+PresetsFileStatus PresetStore::Write(std::string_view content) {
+    const FileKind kind = m_files.Kind(m_place.path);
+    if (kind == FileKind::Other) return PresetsFileStatus::NotAFile;
+    if (m_unreadable) return PresetsFileStatus::NotSaved;
+    // Renaming over a file succeeds whenever its folder is writable, so a
+    // file the user may not write is refused before anything is written.
+    if (kind == FileKind::Regular && !m_files.CanWrite(m_place.path))
+        return PresetsFileStatus::UnableToCreate;
+    if (kind == FileKind::Missing && m_place.createFolder) {
+        const std::string folder = ParentFolder(m_place.path);
+        // A folder that cannot be made shows as the failure of the write below.
+        if (!folder.empty() && m_files.Kind(folder) == FileKind::Missing) (void)m_files.CreateFolder(folder);
     }
-    if (::close(fd) != 0) ok = false;
-    return ok ? WriteResult::Written : WriteResult::WriteFailed;
+    switch (m_files.WriteAtomically(m_place.path, content)) {
+        case WriteResult::Written:
+            return PresetsFileStatus::Done;
+        case WriteResult::WriteFailed:
+            return PresetsFileStatus::DiskError;
+        case WriteResult::CannotCreate:
+            break;
+    }
+    return PresetsFileStatus::UnableToCreate;
 }
 
-}  // namespace
-
-void PresetStore::SavePresets() {
-    if (m_unreadable) {
-        ShowFailure(kNotSavedPresetsText);
-        return;
+MessageRequest PresetsFileMessage(PresetsFileStatus status, const std::string& shownPath) {
+    const char* text = nullptr;
+    switch (status) {
+        case PresetsFileStatus::Done:
+            return {};
+        case PresetsFileStatus::UnableToCreate:
+            text = kUnableToCreatePresetsText;
+            break;
+        case PresetsFileStatus::DiskError:
+            text = kDiskErrorPresetsText;
+            break;
+        case PresetsFileStatus::Unreadable:
+            text = kUnreadablePresetsText;
+            break;
+        case PresetsFileStatus::NotAFile:
+            text = kNotAFilePresetsText;
+            break;
+        case PresetsFileStatus::NotSaved:
+            text = kNotSavedPresetsText;
+            break;
     }
-    std::error_code error;
-    fs::path target(m_path);
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
-        fs::path resolved = fs::weakly_canonical(target, error);
-        if (!error) target = std::move(resolved);
-    }
-    // Renaming over a file succeeds whenever the directory is writable, so a
-    // file the user may not write is refused here, before anything is written.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-        ShowFailure(kUnableToCreatePresetsText);
-        return;
-    }
-    std::string content;
-    for (const PresetRecord& preset : m_presets) content += PresetLine(preset);
-
-    // Write a new file beside the old one and rename it over the old one, so
-    // that a failed save leaves the previous file whole.
-    fs::path temporary = target;
-    temporary += ".new";
-    WriteResult result = WriteWholeFile(temporary, content);
-    if (result == WriteResult::CannotCreateHere) {
-        // The program's directory is often closed to the user while the file
-        // itself is not: then the file is rewritten in place.
-        result = WriteWholeFile(target, content);
-        if (result == WriteResult::WriteFailed) {
-            ShowFailure(kDiskErrorPresetsText);
-        } else if (result != WriteResult::Written) {
-            ShowFailure(kUnableToCreatePresetsText);
-        }
-        return;
-    }
-    if (result == WriteResult::CannotOpen) {
-        ShowFailure(kUnableToCreatePresetsText);
-        return;
-    }
-    if (result == WriteResult::WriteFailed) {
-        fs::remove(temporary, error);
-        ShowFailure(kDiskErrorPresetsText);
-        return;
-    }
-    const fs::file_status old = fs::status(target, error);
-    if (!error && fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        ShowFailure(kUnableToCreatePresetsText);
-    }
+    return {std::string(text) + '\r' + '"' + shownPath + '"', MessageButtons::Ok, MessageIcon::None,
+            MessageAnswer::Ok, kProgramTitle};
 }
 
 int PresetStore::FindPreset(const std::string& name) const {
@@ -405,8 +217,4 @@ void SavePresetIndex(SettingsStore& settings, int position) {
     if (position == -1) return;
     const auto stored = ParseWholeNumber(settings.Read(keys::kPresetIndex, "0"));
     if (!stored || *stored != position) settings.Write(keys::kPresetIndex, std::to_string(position));
-}
-
-std::string PresetsPathIn(const std::string& directory) {
-    return (fs::path(directory) / kPresetsFileName).string();
 }

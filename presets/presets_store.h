@@ -9,8 +9,11 @@ static_assert(VK_LAYER >= VK_LAYER_PRESETS, "presets/ sits above the code that i
 #include <unordered_map>
 #include <vector>
 
+#include "core/file_places.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "presets_file.h"
 
 inline constexpr int kMaxPresetNameLength = 40;
 inline constexpr int kMaxPresetTextLength = 20;
@@ -28,19 +31,19 @@ struct PresetRecord {
 // Latin-1 upper case: a-z and the accented small letters that have a capital.
 [[nodiscard]] std::string UpperLatin1(const std::string& text);
 
-// The four fields of one line of the presets file, CR LF included.
-[[nodiscard]] std::string PresetLine(const PresetRecord& preset);
-
-// The records of a presets file as the reader finds them, before any drop
-// rule: name, zone, daylight, text. A record that cannot be read is left out.
-struct RawPresetRecord {
-    std::string Name;
-    int16_t ZoneIndex = 0;
-    int16_t DaylightIndex = 0;
-    std::string DisplayText;
-    bool operator==(const RawPresetRecord&) const = default;
+// What became of reading or writing the presets file.
+enum class PresetsFileStatus {
+    Done,
+    UnableToCreate,  // the file or its folder refused the new content; nothing was written
+    DiskError,       // writing failed part-way; the file keeps its old content
+    Unreadable,      // the file exists but cannot be read
+    NotAFile,        // a folder, pipe or device has the file's name
+    NotSaved,        // the file could not be read when loading, so it is not overwritten
 };
-[[nodiscard]] std::vector<RawPresetRecord> ReadPresetRecords(const std::string& content);
+
+// The message box that tells the operator of a failure, naming the file as
+// shownPath (Latin-1); an empty text for Done.
+[[nodiscard]] MessageRequest PresetsFileMessage(PresetsFileStatus status, const std::string& shownPath);
 
 // The presets in file order, plus the alphabetical name list of the presets
 // dialog with its selected position. Index and position are different
@@ -55,17 +58,16 @@ public:
         std::function<void(int position)> selected;
     };
 
-    // presetsPath is used for the file; shownPath (Latin-1, default presetsPath) in messages.
-    PresetStore(std::string presetsPath, MessageBoxes& messages, std::string shownPath = {});
+    PresetStore(FileSystem& files, PresetsPlace place);
 
-    // Rebuilds the store from the file. A missing file is created empty; a
-    // file that exists but cannot be read is reported and left untouched,
-    // and the store then refuses to write it (FileUnreadable()).
-    void Load();
-    // Replaces the whole file by the store: atomically through "<file>.new",
-    // or in place when the directory does not let the user create that file.
-    // Never replaces a file the user may not write. Reports its failures.
-    void SavePresets();
+    // Rebuilds the store from the file. A missing file is created, as a copy
+    // of the seed file when there is one. A file that exists but cannot be
+    // read is left untouched, and the store then refuses to write it.
+    PresetsFileStatus Load();
+    // Replaces the whole file by the store, so that the file holds either the
+    // old or the new content whatever happens meanwhile. Never replaces a file
+    // the user may not write, nor a folder, pipe or device.
+    PresetsFileStatus SavePresets();
 
     [[nodiscard]] int FindPreset(const std::string& name) const;
     [[nodiscard]] int FindPresetInList(const std::string& name) const;
@@ -75,7 +77,7 @@ public:
 
     [[nodiscard]] const std::vector<PresetRecord>& Presets() const { return m_presets; }
     [[nodiscard]] int PresetCount() const { return static_cast<int>(m_presets.size()); }
-    [[nodiscard]] const std::string& PresetsPath() const { return m_path; }
+    [[nodiscard]] const std::string& PresetsPath() const { return m_place.path; }
     [[nodiscard]] bool FileUnreadable() const { return m_unreadable; }
 
     [[nodiscard]] int ListCount() const { return static_cast<int>(m_list.size()); }
@@ -98,12 +100,12 @@ private:
     };
 
     void Append(const std::string& trimmedName, int16_t zone, int16_t daylight, const std::string& text);
+    void Fill(std::string_view content);
     [[nodiscard]] int ListInsertPosition(const std::string& key) const;
-    void ShowFailure(const char* text) const;
+    [[nodiscard]] PresetsFileStatus Write(std::string_view content);
 
-    std::string m_path;
-    std::string m_shownPath;
-    MessageBoxes& m_messages;
+    FileSystem& m_files;
+    PresetsPlace m_place;
     std::vector<PresetRecord> m_presets;
     std::unordered_map<std::string, int> m_indexOfKey;
     std::vector<ListEntry> m_list;  // sorted by key
@@ -117,6 +119,3 @@ private:
 [[nodiscard]] int InitialListPosition(SettingsStore& settings, int listCount);
 // Stores the position as "PSIdx" when it is not -1 and differs from the stored number.
 void SavePresetIndex(SettingsStore& settings, int position);
-
-// Where the program keeps its presets file: the directory, the platform's separator, the file name.
-[[nodiscard]] std::string PresetsPathIn(const std::string& directory);

@@ -9,6 +9,7 @@
 #include "core/zone_tables.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
+#include "platform/qt/qt_file_system.h"
 #include "presets/frmPresets.h"
 #include "presets/presets_store.h"
 
@@ -42,9 +43,11 @@ void OpenPresetsDialog(benchmark::State& state) {
     text.setEditable(true);
     MemorySettingsStore settings;
     ScriptedMessageBoxes messages;
+    QtFileSystem files;
     int listed = 0;
     for (auto _ : state) {
-        frmPresets dialog(&owner, &zone, &daylight, &text, settings, messages, path, {});
+        frmPresets dialog(&owner, &zone, &daylight, &text, settings, messages, files,
+                          PresetsPlace{path.toStdString(), {}, false}, {});
         dialog.show();
         QCoreApplication::processEvents();
         listed = dialog.findChild<QComboBox*>(QStringLiteral("PresetName"))->count();
@@ -59,10 +62,10 @@ BENCHMARK(OpenPresetsDialog)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The store alone: reading the file, the drop rules and the alphabetical list.
 void LoadStore(benchmark::State& state) {
     QTemporaryDir dir;
-    const std::string path = QFile::encodeName(WriteLargeFile(dir)).toStdString();
-    ScriptedMessageBoxes messages;
+    const std::string path = WriteLargeFile(dir).toStdString();
+    QtFileSystem files;
     for (auto _ : state) {
-        PresetStore store(path, messages);
+        PresetStore store(files, PresetsPlace{path, {}, false});
         store.Load();
         benchmark::DoNotOptimize(store.ListCount());
     }

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/settings.h"
+#include "core/serial_mapping.h"
 
 QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
     // A device that went away is let go; Write tries to open it again.
@@ -20,20 +20,10 @@ void QtSerialPort::Close() {
     if (m_port.isOpen()) m_port.close();
 }
 
-QString QtSerialPort::DeviceName(SettingsStore& store, int16_t number) {
-#ifdef Q_OS_WIN
-    Q_UNUSED(store);
-    return QStringLiteral("COM%1").arg(number);
-#else
-    const std::string device = store.Read(keys::kSerialDevicePrefix + std::to_string(number),
-                                          "/dev/ttyS" + std::to_string(number - 1));
-    return QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
-#endif
-}
-
 std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
     if (number < 1) return std::string(kInvalidPortNumberText);
-    m_portName = DeviceName(m_store, number);
+    const std::string device = SerialDeviceOf(m_store, number);
+    m_portName = QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
     m_port.setPortName(m_portName);
     return std::nullopt;
 }

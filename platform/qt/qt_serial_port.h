@@ -20,8 +20,6 @@ public:
     std::optional<std::string> Open() override;
     std::optional<std::string> Write(std::span<const uint8_t> bytes) override;
 
-    // The name that port number opens: "COM<n>" on Windows, else the mapped device.
-    [[nodiscard]] static QString DeviceName(SettingsStore& store, int16_t number);
     // The name as set: "COM<n>" or the device path.
     [[nodiscard]] QString PortName() const { return m_portName; }
     // The open device's native handle (a file descriptor on Unix), -1 when closed.

@@ -11,8 +11,11 @@ public:
     QtSettingsStore();
     std::string Read(const std::string& key, const std::string& defaultValue) override;
     void Write(const std::string& key, const std::string& value) override;
-    // Where the store is: the ini file, or the registry key on Windows.
-    [[nodiscard]] QString Location() const { return m_settings.fileName(); }
+    std::vector<std::string> Keys() override;
+
+    // Whether a write since construction failed to reach the file, and the file.
+    [[nodiscard]] bool WriteFailed() const { return m_settings.status() != QSettings::NoError; }
+    [[nodiscard]] std::string FileName() const { return m_settings.fileName().toStdString(); }
 
 private:
     QSettings m_settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,10 +59,64 @@ TEST(CommandLineTest, OptionsComeFirstAndTheRestIsTheArgument) {
     }
 }
 
+CommandLine Ports(bool list, std::vector<std::pair<std::string, std::string>> mappings) {
+    CommandLine line;
+    line.ListPorts = list;
+    line.MapPorts = std::move(mappings);
+    return line;
+}
+
+TEST(CommandLineTest, PortOptions) {
+    const Case cases[] = {
+        {"list", {"--list-ports"}, Ports(true, {}), ""},
+        {"map", {"--map-port", "COM3", "/dev/pts/4"}, Ports(false, {{"COM3", "/dev/pts/4"}}), ""},
+        {"values are taken as they are",
+         {"--map-port", "com03", "--list-ports"},
+         Ports(false, {{"com03", "--list-ports"}}),
+         ""},
+        {"two mappings, then the list",
+         {"--map-port", "COM3", "/dev/pts/4", "--map-port", "COM4", "/dev/ttyUSB0", "--list-ports"},
+         Ports(true, {{"COM3", "/dev/pts/4"}, {"COM4", "/dev/ttyUSB0"}}),
+         ""},
+        {"map without values", {"--map-port"}, Ports(false, {}), "option --map-port needs COM<n> DEVICE"},
+        {"map without a device",
+         {"--map-port", "COM3"},
+         Ports(false, {}),
+         "option --map-port needs COM<n> DEVICE"},
+        {"list with a link argument",
+         {"--list-ports", "COM3"},
+         [] {
+             CommandLine line = Ports(true, {});
+             line.Argument = "COM3";
+             return line;
+         }(),
+         "--list-ports takes no link argument: \"COM3\""},
+        {"map with a link argument",
+         {"--map-port", "COM3", "/dev/pts/4", "COM3"},
+         [] {
+             CommandLine line = Ports(false, {{"COM3", "/dev/pts/4"}});
+             line.Argument = "COM3";
+             return line;
+         }(),
+         "--map-port takes no link argument: \"COM3\""},
+        {"after the argument it is part of it",
+         {"COM3", "--list-ports"},
+         Line(false, false, "COM3 --list-ports"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineResult result = ParseCommandLine(c.words);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_EQ(result.Line, c.expected);
+    }
+}
+
 TEST(CommandLineTest, UsageNamesTheProgramTheArgumentAndEveryOption) {
     const std::string usage = UsageText("velmkronvex");
     EXPECT_EQ(usage.rfind("Usage: velmkronvex [OPTION...] [ARG]\n", 0), 0u) << usage;
-    for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --service "})
+    for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --list-ports ",
+                             "  --map-port COM<n> DEVICE ", "  --service "})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

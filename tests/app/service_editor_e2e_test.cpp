@@ -111,7 +111,7 @@ void ServiceEditorTest::StartService() {
     m_service->start(VK_PROGRAM_PATH, {"--service", QStringLiteral("UDP%1").arg(kPort)});
     QVERIFY(m_service->waitForStarted());
     // Ready once its socket answers.
-    const QString name = ServiceSocketName(m_settings->Location());
+    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -129,8 +129,8 @@ void ServiceEditorTest::OpenWindow() {
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_window, m_boxes, m_clocks);
-    m_editor =
-        std::make_unique<EditorLink>(m_tables, *m_window, m_boxes, ServiceSocketName(m_settings->Location()));
+    m_editor = std::make_unique<EditorLink>(
+        m_tables, *m_window, m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
     QVERIFY(m_editor->Connect());
     m_comm->LoadEditor([this] { m_editor->Tick(); });
 }
@@ -311,7 +311,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
         {"another version", Frame(HelloMessage{"x", ""}, 9),
          "message format 9 where this program speaks format 1"},
     };
-    const QString name = ServiceSocketName(m_settings->Location());
+    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     for (const Case& c : cases) {
         QLocalSocket intruder;
         intruder.connectToServer(name);

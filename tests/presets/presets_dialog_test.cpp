@@ -17,10 +17,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "core/zone_tables.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
+#include "platform/qt/qt_file_system.h"
 #include "presets/frmEditPreset.h"
 #include "presets/frmPresets.h"
 
@@ -95,6 +99,7 @@ private:
     QComboBox* m_text = nullptr;
     MemorySettingsStore m_settings;
     ScriptedMessageBoxes m_messages;
+    QtFileSystem m_files;
     std::vector<QWidget*> m_helpOpenedOver;
 
     void WriteFile(const QByteArray& bytes) {
@@ -109,7 +114,8 @@ private:
     std::unique_ptr<frmPresets> Open() {
         auto dialog =
             std::make_unique<frmPresets>(m_owner.get(), m_zone, m_daylight, m_text, m_settings, m_messages,
-                                         m_path, [this](QWidget* w) { m_helpOpenedOver.push_back(w); });
+                                         m_files, PresetsPlace{m_path.toStdString(), {}, false},
+                                         [this](QWidget* w) { m_helpOpenedOver.push_back(w); });
         dialog->show();
         return dialog;
     }
@@ -664,21 +670,68 @@ private slots:
         QCOMPARE(m_messages.shown.size(), size_t{4});
     }
 
-    void UnreadableFileIsShownEmptyAndNeverOverwritten() {
-        QVERIFY(QDir().mkdir(m_path));  // a directory stands for a file that cannot be read
+    // An installed program in a read-only folder: the presets live in the
+    // user's data folder, made at the first opening from the shipped file.
+    void ReadOnlyInstallKeepsThePresetsInTheUsersFolder() {
+        const QDir root(m_dir->path());
+        QVERIFY(root.mkpath("usr/bin") && root.mkpath("usr/share/velmkronvex"));
+        {
+            QFile shipped(root.filePath("usr/share/velmkronvex/VelmKronvex-Presets.txt"));
+            QVERIFY(shipped.open(QIODevice::WriteOnly));
+            shipped.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
+        }
+        const FilePlaces places{root.filePath("usr/bin").toStdString(),
+                                {"/nonexistent"},
+                                root.filePath("home/.local/share").toStdString()};
+        const QString userFile = root.filePath("home/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt");
+        for (const char* added : {"Hall", "Desk"}) {
+            frmPresets dialog(m_owner.get(), m_zone, m_daylight, m_text, m_settings, m_messages, m_files,
+                              LocatePresets(places, m_files), {});
+            dialog.show();
+            QVERIFY(Items(Find<QComboBox>(&dialog, "PresetName")).contains(QStringLiteral("Lobby")));
+            ClickWithEditDialogs(Find<QPushButton>(&dialog, "NewButton"), {[&](frmEditPreset* edit) {
+                                     QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), added);
+                                     ClickOk(edit);
+                                 }});
+        }
+        QVERIFY(m_messages.shown.empty());
+        QFile saved(userFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            saved.readAll(),
+            QByteArray(
+                "\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",8,30,\"WELCOME\"\r\n\"Desk\",8,30,\"WELCOME\"\r\n"));
+        QVERIFY(!QFile::exists(root.filePath("usr/bin/VelmKronvex-Presets.txt")));
+    }
+
+    void FolderOrPipeInTheFilesPlaceIsShownEmptyAndNeverWritten_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("folder") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("named pipe") << true;
+#endif
+    }
+    void FolderOrPipeInTheFilesPlaceIsShownEmptyAndNeverWritten() {
+        QFETCH(bool, pipe);
+#ifdef Q_OS_UNIX
+        // Opening a pipe for reading would wait for a writer for good.
+        if (pipe) QCOMPARE(mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+#endif
+        if (!pipe) QVERIFY(QDir().mkdir(m_path));
         auto dialog = Open();
-        const std::string path = m_path.toStdString();
+        const std::string message =
+            "Presets File Is a Folder, Pipe or Device, Not a File\r\"" + m_path.toStdString() + "\"";
         QCOMPARE(m_messages.shown.size(), size_t{1});
-        QCOMPARE(m_messages.shown[0].text, "Unable to Read Presets File\r\"" + path + "\"");
+        QCOMPARE(m_messages.shown[0].text, message);
         QCOMPARE(Find<QComboBox>(dialog.get(), "PresetName")->count(), 0);
         ClickWithEditDialogs(Find<QPushButton>(dialog.get(), "NewButton"), {[&](frmEditPreset* edit) {
                                  QTest::keyClicks(Find<QLineEdit>(edit, "PresetName"), "Kept");
                                  ClickOk(edit);
                              }});
         QCOMPARE(m_messages.shown.size(), size_t{2});
-        QCOMPARE(m_messages.shown[1].text,
-                 "The Presets File Could Not Be Read, so Changes Are Not Saved to It\r\"" + path + "\"");
-        QVERIFY(QFileInfo(m_path).isDir());
+        QCOMPARE(m_messages.shown[1].text, message);
+        QCOMPARE(QFileInfo(m_path).isDir(), !pipe);
+        QVERIFY(!QFileInfo(m_path).isFile());
         QCOMPARE(Items(Find<QComboBox>(dialog.get(), "PresetName")), (QStringList{"Kept"}));
     }
 };

@@ -1,101 +1,60 @@
 #include "presets/presets_store.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fakes.h"
+#include "fake_file_system.h"
 #include "platform/memory_settings_store.h"
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vk-presets-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    [[nodiscard]] const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 PresetRecord Preset(const std::string& name, int16_t zone, int16_t daylight, const std::string& text) {
     return {name, zone, daylight, text, UpperLatin1(name)};
 }
 
-MessageRequest FileMessage(const std::string& text, const std::string& path) {
-    return {text + "\r\"" + path + "\"", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok,
-            "VelmKronvex-M"};
-}
+const std::string kFolder = "/site/presets";
+const std::string kPath = kFolder + "/VelmKronvex-Presets.txt";
 
 class PresetsStoreTest : public ::testing::Test {
 protected:
-    [[nodiscard]] std::string PathText() const { return m_path.string(); }
+    PresetsStoreTest() { m_files.folders.insert(kFolder); }
 
-    TempDir m_dir;
-    fs::path m_path = PresetsPathIn(m_dir.Path().string());
-    ScriptedMessageBoxes m_messages;
+    [[nodiscard]] std::string FileBytes(const std::string& path = kPath) const {
+        const auto it = m_files.files.find(path);
+        return it == m_files.files.end() ? "<no file>" : it->second.bytes;
+    }
+
+    FakeFileSystem m_files;
+    PresetsPlace m_place{kPath, {}, false};
 };
 
-TEST_F(PresetsStoreTest, PathIsTheFileNameInTheGivenDirectory) {
-    EXPECT_EQ(PresetsPathIn("/opt/vk"), "/opt/vk/VelmKronvex-Presets.txt");
-}
-
 TEST_F(PresetsStoreTest, SavesTheLobbyExampleByteForByte) {
-    PresetStore store(PathText(), m_messages);
+    PresetStore store(m_files, m_place);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::Done);
     const std::string expected = "\"Lobby\",8,30,\"WELCOME\"\r\n";
     ASSERT_EQ(expected.size(), 22u + 2u);
-    EXPECT_EQ(ReadFile(m_path), expected);
-    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_EQ(FileBytes(), expected);
 }
 
 TEST_F(PresetsStoreTest, SavesRecordsInFileOrderAndAnEmptyStoreAsAnEmptyFile) {
-    PresetStore store(PathText(), m_messages);
+    PresetStore store(m_files, m_place);
     store.AddPreset("  zeta ", 0, 0, "");
     store.AddPreset("Hall, East", 28, 32, " a,b ");
-    store.SavePresets();
-    EXPECT_EQ(ReadFile(m_path), "\"zeta\",0,0,\"\"\r\n\"Hall, East\",28,32,\" a,b \"\r\n");
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::Done);
+    EXPECT_EQ(FileBytes(), "\"zeta\",0,0,\"\"\r\n\"Hall, East\",28,32,\" a,b \"\r\n");
 
     store.RemovePreset(0);
     store.RemovePreset(0);
-    store.SavePresets();
-    EXPECT_TRUE(fs::exists(m_path));
-    EXPECT_EQ(fs::file_size(m_path), 0u);
-    EXPECT_FALSE(fs::exists(PathText() + ".new"));
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::Done);
+    EXPECT_EQ(FileBytes(), "");
+    // Every save replaces the whole file at once.
+    for (const auto& [path, bytes] : m_files.writes) EXPECT_EQ(path, kPath);
 }
 
 TEST_F(PresetsStoreTest, RoundTripsThroughSaveAndLoad) {
@@ -106,17 +65,16 @@ TEST_F(PresetsStoreTest, RoundTripsThroughSaveAndLoad) {
         Preset("a", 13, 5, "12345678901234567890"),
         Preset("Comma,,Name", 14, 9, "x, y"),
     };
-    PresetStore first(PathText(), m_messages);
+    PresetStore first(m_files, m_place);
     for (const PresetRecord& p : presets)
         first.AddPreset(p.Name, p.ZoneIndex, p.DaylightIndex, p.DisplayText);
-    first.SavePresets();
+    EXPECT_EQ(first.SavePresets(), PresetsFileStatus::Done);
 
-    PresetStore second(PathText(), m_messages);
-    second.Load();
+    PresetStore second(m_files, m_place);
+    EXPECT_EQ(second.Load(), PresetsFileStatus::Done);
     EXPECT_EQ(second.Presets(), presets);
     EXPECT_EQ(second.ListNames(),
               (std::vector<std::string>{"a", "caf\xE9 Ren\xE9", "Comma,,Name", "Hall, East", "Lobby"}));
-    EXPECT_TRUE(m_messages.shown.empty());
 }
 
 struct LoadCase {
@@ -247,27 +205,24 @@ const LoadCase kLoadCases[] = {
 TEST_F(PresetsStoreTest, LoadsEveryFixtureByTheDropRules) {
     for (const LoadCase& c : kLoadCases) {
         SCOPED_TRACE(c.name);
-        if (c.file) {
-            WriteFile(m_path, *c.file);
-        } else {
-            fs::remove(m_path);
-        }
-        PresetStore store(PathText(), m_messages);
-        store.Load();
+        m_files.files.erase(kPath);
+        m_files.writes.clear();
+        if (c.file) m_files.files[kPath].bytes = *c.file;
+        PresetStore store(m_files, m_place);
+        EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
         EXPECT_EQ(store.Presets(), c.presets);
         EXPECT_EQ(store.PresetCount(), static_cast<int>(c.presets.size()));
         EXPECT_EQ(store.ListNames(), c.list);
         EXPECT_EQ(store.SelectedPosition(), -1);
         EXPECT_FALSE(store.FileUnreadable());
-        EXPECT_TRUE(m_messages.shown.empty());
         // Loading never rewrites an existing file; a missing one appears empty.
-        ASSERT_TRUE(fs::exists(m_path));
-        EXPECT_EQ(ReadFile(m_path), c.file.value_or(""));
+        EXPECT_EQ(m_files.writes.size(), c.file ? 0u : 1u);
+        EXPECT_EQ(FileBytes(), c.file.value_or(""));
     }
 }
 
 TEST_F(PresetsStoreTest, FindsNamesWithoutRegardToCaseButNotTrimmed) {
-    PresetStore store(PathText(), m_messages);
+    PresetStore store(m_files, m_place);
     store.AddPreset("Lobby", 1, 1, "");
     store.AddPreset("caf\xE9", 2, 2, "");
     store.AddPreset("Alpha", 3, 3, "");
@@ -300,7 +255,7 @@ const RemoveCase kRemoveCases[] = {
 TEST_F(PresetsStoreTest, RemovePresetMovesTheSelectionByItsRules) {
     for (const RemoveCase& c : kRemoveCases) {
         SCOPED_TRACE(c.name);
-        PresetStore store(PathText(), m_messages);
+        PresetStore store(m_files, m_place);
         for (const char* name : {"Gamma", "Alpha", "Beta", "Delta"}) store.AddPreset(name, 1, 2, "");
         ASSERT_EQ(store.ListNames(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
@@ -317,7 +272,7 @@ TEST_F(PresetsStoreTest, RemovePresetMovesTheSelectionByItsRules) {
 }
 
 TEST_F(PresetsStoreTest, RemovingKeepsFileOrderAndIndexes) {
-    PresetStore store(PathText(), m_messages);
+    PresetStore store(m_files, m_place);
     for (const char* name : {"A", "B", "C", "D"}) store.AddPreset(name, 1, 1, name);
     store.RemovePreset(1);
     store.RemovePreset(-1);
@@ -329,16 +284,16 @@ TEST_F(PresetsStoreTest, RemovingKeepsFileOrderAndIndexes) {
 }
 
 TEST_F(PresetsStoreTest, RemovingTheOnlyPresetLeavesNothingSelectedAndAnEmptyFile) {
-    WriteFile(m_path, "\"Lobby\",8,30,\"WELCOME\"\r\n");
-    PresetStore store(PathText(), m_messages);
-    store.Load();
+    m_files.files[kPath].bytes = "\"Lobby\",8,30,\"WELCOME\"\r\n";
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
     store.SelectPosition(0);
     store.RemovePreset(0);
-    store.SavePresets();
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::Done);
     EXPECT_EQ(store.ListCount(), 0);
     EXPECT_EQ(store.SelectedPosition(), -1);
     EXPECT_EQ(store.SelectedName(), "");
-    EXPECT_EQ(fs::file_size(m_path), 0u);
+    EXPECT_EQ(FileBytes(), "");
 }
 
 struct IndexCase {
@@ -372,259 +327,143 @@ TEST(PresetIndexTest, InitialSelectionAndItsStoring) {
 }
 
 TEST_F(PresetsStoreTest, UnwritablePlaceIsReportedAndTheStoreKeepsTheChange) {
-    const fs::path path = m_dir.Path() / "missing-dir" / "VelmKronvex-Presets.txt";
-    PresetStore store(path.string(), m_messages);
-    store.Load();
+    const PresetsPlace place{"/site/missing-folder/VelmKronvex-Presets.txt", {}, false};
+    PresetStore store(m_files, place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::UnableToCreate);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
-    const MessageRequest expected = FileMessage("Unable to Create or Overwrite Presets File", path.string());
-    EXPECT_EQ(m_messages.shown, (std::vector<MessageRequest>{expected, expected}));
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::UnableToCreate);
     EXPECT_EQ(store.PresetCount(), 1);
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(FileBytes(place.path), "<no file>");
+    // Only the per-user place makes its folder.
+    EXPECT_TRUE(m_files.createdFolders.empty());
 }
 
-TEST_F(PresetsStoreTest, RenameOntoADirectoryFailsAsUnableToOverwrite) {
-    fs::create_directory(m_path);
-    WriteFile(m_path / "keep.txt", "x");
-    PresetStore store(PathText(), m_messages);
+TEST_F(PresetsStoreTest, ReadOnlyFileIsRefusedBeforeAnythingIsWritten) {
+    m_files.files[kPath] = {"\"Old\",1,2,\"KEEP\"\r\n", true, false};
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
-    EXPECT_EQ(
-        m_messages.shown,
-        (std::vector<MessageRequest>{FileMessage("Unable to Create or Overwrite Presets File", PathText())}));
-    EXPECT_EQ(ReadFile(m_path / "keep.txt"), "x");
-    EXPECT_FALSE(fs::exists(PathText() + ".new"));
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::UnableToCreate);
+    EXPECT_TRUE(m_files.writes.empty());
+    EXPECT_EQ(FileBytes(), "\"Old\",1,2,\"KEEP\"\r\n");
+}
+
+TEST_F(PresetsStoreTest, FolderThatRefusesTheNewFileIsReported) {
+    m_files.files[kPath].bytes = "\"Old\",1,2,\"KEEP\"\r\n";
+    m_files.closedFolders.insert(kFolder);
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
+    store.AddPreset("Lobby", 8, 30, "WELCOME");
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::UnableToCreate);
+    EXPECT_EQ(FileBytes(), "\"Old\",1,2,\"KEEP\"\r\n");
+    EXPECT_EQ(store.PresetCount(), 2);
 }
 
 TEST_F(PresetsStoreTest, DiskErrorWhileWritingLeavesThePreviousFileWhole) {
     const std::string before = "\"Old\",1,2,\"KEEP\"\r\n";
-    WriteFile(m_path, before);
-    PresetStore store(PathText(), m_messages);
-    store.Load();
+    m_files.files[kPath].bytes = before;
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
     for (int i = 0; i < 200; ++i) store.AddPreset("Preset " + std::to_string(i), 1, 2, "SOME TEXT");
-
-    // A file size limit makes the write fail the way a full disk does.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    store.SavePresets();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_EQ(m_messages.shown,
-              (std::vector<MessageRequest>{FileMessage("Disk Error Writing to Presets File", PathText())}));
-    EXPECT_EQ(ReadFile(m_path), before);
-    EXPECT_FALSE(fs::exists(PathText() + ".new"));
+    m_files.failWrites = true;
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::DiskError);
+    EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(store.PresetCount(), 201);
 }
 
 TEST_F(PresetsStoreTest, UnreadableFileIsReportedAndNeverOverwritten) {
-    // Tests run as root, so a directory stands for a file that cannot be read.
-    fs::create_directory(m_path);
-    WriteFile(m_path / "keep.txt", "x");
-    PresetStore store(PathText(), m_messages);
-    store.Load();
+    m_files.files[kPath] = {"\"Old\",1,2,\"KEEP\"\r\n", false, true};
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Unreadable);
     EXPECT_TRUE(store.FileUnreadable());
     EXPECT_EQ(store.PresetCount(), 0);
     store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
-    EXPECT_EQ(
-        m_messages.shown,
-        (std::vector<MessageRequest>{
-            FileMessage("Unable to Read Presets File", PathText()),
-            FileMessage("The Presets File Could Not Be Read, so Changes Are Not Saved to It", PathText())}));
-    EXPECT_EQ(ReadFile(m_path / "keep.txt"), "x");
-    EXPECT_FALSE(fs::exists(PathText() + ".new"));
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::NotSaved);
+    EXPECT_TRUE(m_files.writes.empty());
     EXPECT_EQ(store.PresetCount(), 1);
 }
 
-TEST_F(PresetsStoreTest, SavingThroughASymlinkReplacesTheTarget) {
-    const fs::path real = m_dir.Path() / "real.txt";
-    WriteFile(real, "");
-    fs::create_symlink(real, m_path);
-    PresetStore store(PathText(), m_messages);
-    store.Load();
-    store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
-    EXPECT_TRUE(fs::is_symlink(m_path));
-    EXPECT_EQ(ReadFile(real), "\"Lobby\",8,30,\"WELCOME\"\r\n");
-}
-
-TEST_F(PresetsStoreTest, SavingKeepsTheFilePermissions) {
-    WriteFile(m_path, "");
-    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    PresetStore store(PathText(), m_messages);
-    store.Load();
-    store.AddPreset("Lobby", 8, 30, "WELCOME");
-    store.SavePresets();
-    EXPECT_EQ(fs::status(m_path).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-// Saving as a user without root rights. Tests run as root, who may write
-// every file, so these saves run in a child process that has switched to the
-// user "nobody" (when the tests do not run as root, the child stays the user
-// it is).
-struct UnprivilegedSave {
-    std::vector<std::string> messages;  // the texts shown
-    std::string skipped;                // why the save could not run
-};
-
-UnprivilegedSave SaveWithoutRootRights(const std::string& presetsPath, const fs::path& directory,
-                                       rlim_t sizeLimit) {
-    constexpr int kCannotSwitch = 90;
-    constexpr int kCannotReach = 91;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    const bool root = geteuid() == 0;
-    if (root) {
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody) return {{}, "there is no user \"nobody\" to save as"};
-        uid = nobody->pw_uid;
-        gid = nobody->pw_gid;
-    }
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {{}, "no pipe to the child process"};
-    const pid_t child = fork();
-    if (child < 0) return {{}, "no child process"};
-    if (child == 0) {
-        close(pipeEnds[0]);
-        if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
-            _exit(kCannotSwitch);
-        if (access(directory.c_str(), X_OK) != 0) _exit(kCannotReach);
-        if (sizeLimit != 0) {
-            // A file size limit makes writing fail the way a full disk does.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = sizeLimit;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ScriptedMessageBoxes messages;
-        PresetStore store(presetsPath, messages);
-        store.AddPreset("Lobby", 8, 30, "WELCOME");
-        store.AddPreset("Hall", 1, 2, "H");
-        store.SavePresets();
-        std::string report;
-        for (const MessageRequest& request : messages.shown) report += request.text + '\0';
-        const bool sent =
-            write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotSwitch)
-        return {{}, "the child process cannot switch to the user \"nobody\""};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotReach)
-        return {{}, "the user \"nobody\" cannot reach the temporary directory " + directory.string()};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the saving child process failed, status " << status;
-        return {};
-    }
-    UnprivilegedSave result;
-    for (size_t start = 0; start < report.size();) {
-        const size_t end = report.find('\0', start);
-        result.messages.push_back(report.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
-
-struct UnprivilegedCase {
-    const char* name;
-    fs::perms directory;                // of the directory that holds the file
-    std::optional<std::string> before;  // nothing: no file
-    fs::perms file;
-    bool throughLink;  // the presets path is a symbolic link to the file
-    rlim_t sizeLimit;  // 0: none
-    std::vector<std::string> messages;
-    std::optional<std::string> after;  // nothing: no file
-};
-
-constexpr auto kOpen = fs::perms::all;
-constexpr auto kClosed = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-constexpr auto kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-constexpr auto kWritable =
-    kReadOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-const std::string kOld = "\"Old\",1,2,\"KEEP\"\r\n";
-const std::string kSaved = "\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",1,2,\"H\"\r\n";
-const std::string kUnable = "Unable to Create or Overwrite Presets File";
-const std::string kDiskError = "Disk Error Writing to Presets File";
-
-const UnprivilegedCase kUnprivilegedCases[] = {
-    {"writable file in a writable directory is replaced", kOpen, kOld, kWritable, false, 0, {}, kSaved},
-    {"read-only file in a writable directory is refused", kOpen, kOld, kReadOnly, false, 0, {kUnable}, kOld},
-    {"read-only file behind a link is refused", kOpen, kOld, kReadOnly, true, 0, {kUnable}, kOld},
-    {"writable file in a closed directory is rewritten in place",
-     kClosed,
-     kOld,
-     kWritable,
-     false,
-     0,
-     {},
-     kSaved},
-    {"writable file behind a link in a closed directory is rewritten in place",
-     kClosed,
-     kOld,
-     kWritable,
-     true,
-     0,
-     {},
-     kSaved},
-    {"read-only file in a closed directory is refused", kClosed, kOld, kReadOnly, false, 0, {kUnable}, kOld},
-    {"no file in a closed directory", kClosed, std::nullopt, kWritable, false, 0, {kUnable}, std::nullopt},
-    {"disk error while rewriting in place",
-     kClosed,
-     kOld,
-     kWritable,
-     false,
-     30,
-     {kDiskError},
-     kSaved.substr(0, 30)},
-};
-
-TEST_F(PresetsStoreTest, SavingWithoutRootRightsRespectsThePermissions) {
-    const fs::path real = m_dir.Path() / "real.txt";
-    for (const UnprivilegedCase& c : kUnprivilegedCases) {
-        SCOPED_TRACE(c.name);
-        fs::permissions(m_dir.Path(), fs::perms::owner_all);
-        for (const fs::path& old : {m_path, real}) {
-            fs::remove(old);
-            fs::remove(old.string() + ".new");
-        }
-        const fs::path file = c.throughLink ? real : m_path;
-        if (c.throughLink) fs::create_symlink(real, m_path);
-        if (c.before) {
-            WriteFile(file, *c.before);
-            fs::permissions(file, c.file);
-        }
-        fs::permissions(m_dir.Path(), c.directory);
-        const UnprivilegedSave save = SaveWithoutRootRights(PathText(), m_dir.Path(), c.sizeLimit);
-        fs::permissions(m_dir.Path(), fs::perms::owner_all);
-        if (!save.skipped.empty()) GTEST_SKIP() << "Not run: " << save.skipped;
-
-        std::vector<std::string> expected;
-        for (const std::string& text : c.messages) expected.push_back(text + "\r\"" + PathText() + '"');
-        EXPECT_EQ(save.messages, expected);
-        if (c.after) {
-            ASSERT_TRUE(fs::exists(file));
-            EXPECT_EQ(ReadFile(file), *c.after);
-            EXPECT_EQ(fs::status(file).permissions(), c.file);
+TEST_F(PresetsStoreTest, FolderPipeOrDeviceInTheFilesPlaceIsNeverReadNorWritten) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "pipe");
+        FakeFileSystem files;
+        files.folders.insert(kFolder);
+        if (folder) {
+            files.folders.insert(kPath);
         } else {
-            EXPECT_FALSE(fs::exists(file));
+            files.others.insert(kPath);
         }
-        EXPECT_EQ(fs::is_symlink(m_path), c.throughLink);
-        EXPECT_FALSE(fs::exists(file.string() + ".new"));
+        PresetStore store(files, m_place);
+        EXPECT_EQ(store.Load(), PresetsFileStatus::NotAFile);
+        EXPECT_TRUE(store.FileUnreadable());
+        store.AddPreset("Lobby", 8, 30, "WELCOME");
+        EXPECT_EQ(store.SavePresets(), PresetsFileStatus::NotAFile);
+        EXPECT_TRUE(files.reads.empty());
+        EXPECT_TRUE(files.writes.empty());
+    }
+}
+
+TEST_F(PresetsStoreTest, FileThatBecomesAPipeAfterLoadingIsNotWritten) {
+    m_files.files[kPath].bytes = "\"Old\",1,2,\"KEEP\"\r\n";
+    PresetStore store(m_files, m_place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
+    m_files.files.erase(kPath);
+    m_files.others.insert(kPath);
+    EXPECT_EQ(store.SavePresets(), PresetsFileStatus::NotAFile);
+    EXPECT_TRUE(m_files.writes.empty());
+}
+
+TEST_F(PresetsStoreTest, NewPerUserFileMakesItsFolderAndStartsAsTheShippedFile) {
+    const std::string shipped = "/usr/share/velmkronvex/VelmKronvex-Presets.txt";
+    const std::string seed = "\"Lobby\",8,30,\"WELCOME\"\r\n\"  Hall\",1,2,\"H\"\r\n";
+    m_files.files[shipped].bytes = seed;
+    const PresetsPlace place{"/home/op/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt", shipped, true};
+    PresetStore store(m_files, place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
+    EXPECT_EQ(m_files.createdFolders, (std::vector<std::string>{"/home/op/.local/share/VelmKronvex-M"}));
+    // The shipped file is copied as it is, and loads by the usual rules.
+    EXPECT_EQ(FileBytes(place.path), seed);
+    EXPECT_EQ(store.ListNames(), (std::vector<std::string>{"Hall", "Lobby"}));
+    EXPECT_EQ(FileBytes(shipped), seed);
+
+    // From now on the user's own file is read, and the shipped one no longer.
+    m_files.files[place.path].bytes = "\"Mine\",1,1,\"\"\r\n";
+    m_files.reads.clear();
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
+    EXPECT_EQ(store.ListNames(), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(m_files.reads, (std::vector<std::string>{place.path}));
+}
+
+TEST_F(PresetsStoreTest, NewPerUserFileWithoutAShippedFileStartsEmpty) {
+    const PresetsPlace place{"/home/op/.local/share/VelmKronvex-M/VelmKronvex-Presets.txt", {}, true};
+    PresetStore store(m_files, place);
+    EXPECT_EQ(store.Load(), PresetsFileStatus::Done);
+    EXPECT_EQ(FileBytes(place.path), "");
+
+    m_files.refuseFolders = true;
+    const PresetsPlace elsewhere{"/home/other/VelmKronvex-M/VelmKronvex-Presets.txt", {}, true};
+    PresetStore refused(m_files, elsewhere);
+    EXPECT_EQ(refused.Load(), PresetsFileStatus::UnableToCreate);
+}
+
+struct MessageCase {
+    PresetsFileStatus status;
+    std::string text;
+};
+
+TEST(PresetsFileMessageTest, NamesTheFailureAndTheFile) {
+    const MessageCase cases[] = {
+        {PresetsFileStatus::UnableToCreate, "Unable to Create or Overwrite Presets File"},
+        {PresetsFileStatus::DiskError, "Disk Error Writing to Presets File"},
+        {PresetsFileStatus::Unreadable, "Unable to Read Presets File"},
+        {PresetsFileStatus::NotAFile, "Presets File Is a Folder, Pipe or Device, Not a File"},
+        {PresetsFileStatus::NotSaved, "The Presets File Could Not Be Read, so Changes Are Not Saved to It"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const MessageRequest expected{c.text + "\r\"C:\\VK\\VelmKronvex-Presets.txt\"", MessageButtons::Ok,
+                                      MessageIcon::None, MessageAnswer::Ok, "VelmKronvex-M"};
+        EXPECT_EQ(PresetsFileMessage(c.status, "C:\\VK\\VelmKronvex-Presets.txt"), expected);
     }
 }
 

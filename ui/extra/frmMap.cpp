@@ -6,9 +6,32 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "platform/qt/qt_file_system.h"
 #include "ui/twips.h"
 
-frmMap::frmMap(const QString& programDirectory, QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+
+QString Shown(const std::string& path) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(path)));
+}
+
+// Where an operator puts the picture: beside the program, or in the data
+// folders that are looked at after it.
+QString WhereToPut(const FilePlaces& places) {
+    QString text = QStringLiteral("Put the picture there");
+    if (!places.systemDataFolders.empty())
+        text += QStringLiteral(", or for every user of this computer in:\n%1")
+                    .arg(Shown(JoinPath(places.systemDataFolders.front(), kShippedDataFolder)));
+    if (!places.userDataFolder.empty())
+        text += QStringLiteral("%1for this user alone in:\n%2")
+                    .arg(places.systemDataFolders.empty() ? QStringLiteral(", or ") : QStringLiteral("\nor "),
+                         Shown(JoinPath(places.userDataFolder, kUserDataFolder)));
+    return text + QLatin1Char('.');
+}
+
+}  // namespace
+
+frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Velm Kronvex Map of Clock Locations "));
     resize(TwipsToPixels(9705, this), TwipsToPixels(6990, this));
@@ -18,16 +41,19 @@ frmMap::frmMap(const QString& programDirectory, QWidget* parent) : QWidget(paren
     m_image->setGeometry(TwipsRect(30, 30, 9675, 6930, this));
     m_image->setScaledContents(false);
 
-    const QString path =
-        QDir::toNativeSeparators(QDir(programDirectory).filePath(QString::fromLatin1(kMapFileName)));
+    QtFileSystem files;
+    const QString path = Shown(FirstExisting(SiteFilePlaces(places, kMapFileName), files));
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        const QString reason =
-            QFileInfo::exists(path) ? QStringLiteral("could not be read") : QStringLiteral("was not found");
-        m_image->setText(QStringLiteral("The map of clock locations cannot be shown.\n\n"
-                                        "The picture file %1:\n%2")
-                             .arg(reason, path));
+        const bool found = QFileInfo::exists(path);
+        QString text =
+            QStringLiteral(
+                "The map of clock locations cannot be shown.\n\n"
+                "The picture file %1:\n%2")
+                .arg(found ? QStringLiteral("could not be read") : QStringLiteral("was not found"), path);
+        if (!found) text += QStringLiteral("\n\n") + WhereToPut(places);
+        m_image->setText(text);
         m_image->setTextFormat(Qt::PlainText);
         m_image->setWordWrap(true);
         m_image->setAlignment(Qt::AlignCenter);

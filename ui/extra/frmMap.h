@@ -3,17 +3,20 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/file_places.h"
+
 class QLabel;
 
 inline constexpr const char* kMapFileName = "velmclientmap.jpg";
 
-// The map of clock locations, loaded from the picture beside the program.
-// The window opens with a client area the size of the picture; later size
+// The map of clock locations, loaded from the site's picture: beside the
+// program, else in the per-machine, then the per-user data folder. The
+// window opens with a client area the size of the picture; later size
 // changes stretch the picture to the client area. Without a readable
-// picture the window says so, with the picture's path.
+// picture the window says so, with where it looked and where the picture goes.
 class frmMap : public QWidget {
 public:
-    explicit frmMap(const QString& programDirectory, QWidget* parent = nullptr);
+    explicit frmMap(const FilePlaces& places, QWidget* parent = nullptr);
 
     [[nodiscard]] bool ResizeSeen() const { return m_resizeSeen; }
 

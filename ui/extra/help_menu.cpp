@@ -42,12 +42,8 @@ std::string Quoted(const QString& path) {
 
 }  // namespace
 
-HelpMenu::HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages,
-                   QString programDirectory)
-    : m_mainWindow(mainWindow),
-      m_tables(tables),
-      m_messages(messages),
-      m_programDirectory(std::move(programDirectory)) {
+HelpMenu::HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages, FilePlaces places)
+    : m_mainWindow(mainWindow), m_tables(tables), m_messages(messages), m_places(std::move(places)) {
     m_menu = new QMenu(QStringLiteral("Help Popup"), mainWindow);
     m_menu->setObjectName(QStringLiteral("mnuHelp"));
     const auto connectEntry = [this](QAction* action, void (HelpMenu::*handler)()) {
@@ -101,12 +97,12 @@ void HelpMenu::ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow) {
     window->show();
 }
 
-QString HelpMenu::FileBesideProgram(const char* name) const {
-    return QDir::toNativeSeparators(QDir(m_programDirectory).filePath(QString::fromLatin1(name)));
+QString HelpMenu::FirstPlace(const std::vector<std::string>& places) {
+    return QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(FirstExisting(places, m_files))));
 }
 
 void HelpMenu::ShowHelpTopics() {
-    const QString path = FileBesideProgram(kHelpFileName);
+    const QString path = FirstPlace(ShippedFilePlaces(m_places, kHelpFileName));
     if (!QFileInfo(path).isFile()) {
         m_messages.Show({std::string(kHelpMissingText) + "\r" + Quoted(path), MessageButtons::Ok,
                          MessageIcon::Exclamation, MessageAnswer::Ok, kProgramTitle});
@@ -116,7 +112,7 @@ void HelpMenu::ShowHelpTopics() {
 }
 
 void HelpMenu::ShowMap() {
-    ShowModeless(m_map, [&] { return new frmMap(m_programDirectory); });
+    ShowModeless(m_map, [&] { return new frmMap(m_places); });
 }
 
 void HelpMenu::ShowSummary() {
@@ -132,7 +128,7 @@ void HelpMenu::OpenWorldClockPage() {
 }
 
 void HelpMenu::StartTimeSync() {
-    const QString path = FileBesideProgram(kTimeSyncToolName);
+    const QString path = FirstPlace(SiteFilePlaces(m_places, kTimeSyncToolName));
     const std::optional<int> error = m_launchers.StartProgram(path, {QStringLiteral("noquiet")});
     if (!error) return;
     m_messages.Show(

@@ -5,13 +5,16 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/file_places.h"
 #include "core/group_table.h"
 #include "outside_launch.h"
+#include "platform/qt/qt_file_system.h"
 
 class MessageBoxes;
 class QMenu;
 
-// Files beside the program that the help menu opens or starts.
+// The files the help menu opens or starts: the help document is shipped with
+// the program, the time-sync tool is the site's own.
 inline constexpr const char* kHelpFileName = "velmkronvex.html";
 #ifdef Q_OS_WIN
 inline constexpr const char* kTimeSyncToolName = "nistime-32bit.exe";
@@ -24,8 +27,7 @@ inline constexpr const char* kTimeSyncToolName = "nistime-32bit";
 // of each at a time, brought to the front when chosen again.
 class HelpMenu {
 public:
-    HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages,
-             QString programDirectory);
+    HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages, FilePlaces places);
     ~HelpMenu();
     HelpMenu(const HelpMenu&) = delete;
     HelpMenu& operator=(const HelpMenu&) = delete;
@@ -51,12 +53,14 @@ public:
 private:
     template <typename MakeWindow>
     void ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow);
-    [[nodiscard]] QString FileBesideProgram(const char* name) const;
+    // The first of the places that holds the file, else the first place.
+    [[nodiscard]] QString FirstPlace(const std::vector<std::string>& places);
 
     QWidget* m_mainWindow;
     const ClockTables& m_tables;
     MessageBoxes& m_messages;
-    QString m_programDirectory;
+    FilePlaces m_places;
+    QtFileSystem m_files;
     OutsideLaunchers m_launchers = SystemLaunchers();
     QPointer<QMenu> m_menu;
     QPointer<QWidget> m_help;

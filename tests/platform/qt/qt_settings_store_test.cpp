@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,15 @@ void QtSettingsStoreTest::handWrittenStoreLoadsIntoGroups() {
     QCOMPARE(store.Read("Group-H", "absent"), std::string("40-42,45\t8\t30\tLOBBY\t0"));
     QCOMPARE(store.Read("TimeWarn", "True"), std::string("False"));
     QCOMPARE(store.Read("Group", "A"), std::string("C"));
+
+    // The keys of the section only.
+    std::vector<std::string> keys = store.Keys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> expectedKeys = {"TimeWarn", "Group"};
+    for (char letter = 'A'; letter <= 'R'; ++letter) expectedKeys.push_back(std::string("Group-") + letter);
+    expectedKeys.push_back("Group-Z");
+    std::sort(expectedKeys.begin(), expectedKeys.end());
+    QCOMPARE(keys, expectedKeys);
 }
 
 void QtSettingsStoreTest::writtenValuesReadBackIdentically() {

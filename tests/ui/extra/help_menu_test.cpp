@@ -115,7 +115,8 @@ void HelpMenuTest::init() {
     m_tables = ClockTables{};
     m_messages = ScriptedMessageBoxes{};
     m_programDir = std::make_unique<QTemporaryDir>();
-    m_menu = std::make_unique<HelpMenu>(m_main.get(), m_tables, m_messages, m_programDir->path());
+    m_menu = std::make_unique<HelpMenu>(m_main.get(), m_tables, m_messages,
+                                        FilePlaces{m_programDir->path().toStdString(), {}, {}});
     m_opened.clear();
     m_started.clear();
     m_menu->SetLaunchers({[this](const QUrl& address) { m_opened << address; },
@@ -310,7 +311,8 @@ void HelpMenuTest::TimeSyncStandInGetsNoquiet() {
 }
 
 void HelpMenuTest::HelpTopicsShowsTheDocument() {
-    HelpMenu installed(m_main.get(), m_tables, m_messages, QStringLiteral(VK_PROGRAM_DIR));
+    // The build tree keeps the document where an installed program finds it.
+    HelpMenu installed(m_main.get(), m_tables, m_messages, FilePlaces{VK_PROGRAM_DIR, {}, {}});
     Choose(installed, "mnuHelpFinder");
     QVERIFY(m_messages.shown.empty());
     const QList<QWidget*> help = OpenWindows("frmHelp");
@@ -326,8 +328,11 @@ void HelpMenuTest::HelpTopicsShowsTheDocument() {
 
 void HelpMenuTest::HelpTopicsWithoutDocument() {
     Choose(*m_menu, "mnuHelpFinder");
+    // The message names the first place looked at: the data folder beside the program's folder.
     const std::string path =
-        QDir::toNativeSeparators(m_programDir->path() + "/velmkronvex.html").toStdString();
+        QDir::toNativeSeparators(
+            QDir::cleanPath(m_programDir->path() + "/../share/velmkronvex/velmkronvex.html"))
+            .toStdString();
     QCOMPARE(m_messages.shown.size(), size_t{1});
     QCOMPARE(
         m_messages.shown[0],

@@ -27,6 +27,10 @@ bool IsBlue(QColor colour) {
     return colour.blue() > 200 && colour.red() < 60;
 }
 
+FilePlaces BesideProgram(const QString& directory) {
+    return {directory.toStdString(), {}, {}};
+}
+
 QString MapText(const frmMap& map) {
     return map.findChild<QLabel*>(QStringLiteral("MapImage"))->text();
 }
@@ -40,13 +44,15 @@ private slots:
     void OpensAtPictureSizeThenStretches();
     void MissingPictureIsExplained();
     void UnreadablePictureIsExplained();
+    void PictureBesideTheProgramComesFirst();
+    void MissingPictureNamesWhereItGoes();
 };
 
 void MapTest::OpensAtPictureSizeThenStretches() {
     QTemporaryDir directory;
     WriteTwoColourMap(directory.path(), QSize(120, 80));
 
-    frmMap map(directory.path());
+    frmMap map(BesideProgram(directory.path()));
     QCOMPARE(map.windowTitle(), QStringLiteral("Velm Kronvex Map of Clock Locations "));
     QVERIFY(!map.ResizeSeen());
     map.show();
@@ -79,13 +85,13 @@ void MapTest::OpensAtPictureSizeThenStretches() {
 
 void MapTest::MissingPictureIsExplained() {
     QTemporaryDir directory;
-    frmMap map(directory.path());
+    frmMap map(BesideProgram(directory.path()));
     map.show();
     QVERIFY(QTest::qWaitForWindowExposed(&map));
     const QString path = QDir::toNativeSeparators(directory.path() + QStringLiteral("/velmclientmap.jpg"));
     QCOMPARE(MapText(map), QStringLiteral("The map of clock locations cannot be shown.\n\n"
                                           "The picture file was not found:\n") +
-                               path);
+                               path + QStringLiteral("\n\nPut the picture there."));
     QCOMPARE(map.size(), QSize(TwipsToPixels(9705), TwipsToPixels(6990)));
     map.resize(300, 200);  // still an ordinary window
     QVERIFY(map.isVisible());
@@ -99,10 +105,40 @@ void MapTest::UnreadablePictureIsExplained() {
     file.write("not a picture");
     file.close();
 
-    frmMap map(directory.path());
+    frmMap map(BesideProgram(directory.path()));
     QCOMPARE(MapText(map), QStringLiteral("The map of clock locations cannot be shown.\n\n"
                                           "The picture file could not be read:\n") +
                                path);
+}
+
+// The site's picture: beside the program, else per machine, else per user.
+void MapTest::PictureBesideTheProgramComesFirst() {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    for (const char* folder : {"bin", "machine/velmkronvex", "user/VelmKronvex-M"})
+        QVERIFY(dir.mkpath(folder));
+    const FilePlaces places{dir.filePath("bin").toStdString(),
+                            {dir.filePath("machine").toStdString()},
+                            dir.filePath("user").toStdString()};
+    WriteTwoColourMap(dir.filePath("user/VelmKronvex-M"), QSize(30, 20));
+    QCOMPARE(frmMap(places).size(), QSize(30, 20));
+    WriteTwoColourMap(dir.filePath("machine/velmkronvex"), QSize(40, 20));
+    QCOMPARE(frmMap(places).size(), QSize(40, 20));
+    WriteTwoColourMap(dir.filePath("bin"), QSize(50, 20));
+    QCOMPARE(frmMap(places).size(), QSize(50, 20));
+}
+
+void MapTest::MissingPictureNamesWhereItGoes() {
+    const FilePlaces places{"/opt/vk/bin", {"/usr/local/share", "/usr/share"}, "/home/op/.local/share"};
+    frmMap map(places);
+    QCOMPARE(MapText(map),
+             QDir::toNativeSeparators(QStringLiteral("The map of clock locations cannot be shown.\n\n"
+                                                     "The picture file was not found:\n"
+                                                     "/opt/vk/bin/velmclientmap.jpg\n\n"
+                                                     "Put the picture there, or for every user of this "
+                                                     "computer in:\n/usr/local/share/velmkronvex\n"
+                                                     "or for this user alone in:\n"
+                                                     "/home/op/.local/share/VelmKronvex-M.")));
 }
 
 QTEST_MAIN(MapTest)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "main_window_rig.h"
+#include "platform/qt/qt_file_system.h"
 #include "presets/frmPresets.h"
 
 class PresetsIntegrationTest : public QObject {
@@ -35,11 +36,12 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
     file.close();
 
     MainWindowRig rig;
+    QtFileSystem files;
     rig.Store('A', record.toStdString());
     frmMain& window = rig.Open();
     window.SetPresetsAction([&] {
         frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), rig.settings,
-                           rig.boxes, path, [](QWidget*) {});
+                           rig.boxes, files, PresetsPlace{path.toStdString(), {}, false}, [](QWidget*) {});
         return presets.exec() == QDialog::Accepted;
     });
     QTimer::singleShot(0, [] {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/settings_store.h"
+
+// Which device "COM<n>" opens. On Windows the port's own name; elsewhere the
+// setting SerialDevice-COM<n>, /dev/ttyS<n-1> when it is absent.
+
+[[nodiscard]] std::string SerialDeviceKey(int32_t comNumber);
+[[nodiscard]] std::string DefaultSerialDevice(int32_t comNumber);
+[[nodiscard]] std::string SerialDeviceOf(SettingsStore& store, int32_t comNumber);
+
+// Every SerialDevice-COM<n> setting in the store, by n. Only keys the port
+// would read count: n written plainly, 1 up to what a port number holds.
+[[nodiscard]] std::map<int32_t, std::string> SerialMappings(SettingsStore& store);

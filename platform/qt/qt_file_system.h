@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+// The files service on QFileInfo, QFile and QSaveFile.
+class QtFileSystem : public FileSystem {
+public:
+    FileKind Kind(const std::string& path) override;
+    std::optional<std::string> ReadAll(const std::string& path) override;
+    bool CanWrite(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    WriteResult WriteAtomically(const std::string& path, std::string_view bytes) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/serial_devices.h"
+
+// The system's serial ports from QSerialPortInfo; device facts from the file
+// system and the user and group databases (POSIX; elsewhere unknown).
+class QtSerialDevices : public SerialDevices {
+public:
+    explicit QtSerialDevices(QString stableDirectory = QStringLiteral("/dev/serial/by-id"));
+    std::vector<SystemPort> SystemPorts() override;
+    DeviceFacts Inspect(const std::string& device) override;
+    std::optional<bool> IsTerminal(const std::string& device) override;
+    std::string StableName(const std::string& device) override;
+
+private:
+    QString m_stableDirectory;
+};

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""The serial port commands of the real program, over socat pty pairs.
+--map-port maps COM3 to one pty, --list-ports shows it, the program started
+with COM3 sends whole packets to that pty, and bad mappings leave the store
+as it was. The sender aid shows the open-failure messages: a missing device,
+and (as root, through runuser) a device the user nobody may not open.
+    usage: serial_ports_e2e.py PROGRAM SENDER_AID"""
+import grp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
+from e2e_common import PACKET_SIZE, SETTINGS_GROUPS, order_faults, packet_faults  # noqa: E402
+
+SEND_SECONDS = 4
+STORE = "VelmKronvex-M.conf"
+
+
+def wait_for(path, seconds):
+    deadline = time.time() + seconds
+    while not os.path.exists(path):
+        if time.time() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def pty_pair(folder, name):
+    near = os.path.join(folder, name)
+    far = os.path.join(folder, name + "-far")
+    proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
+                            stderr=subprocess.DEVNULL)
+    if not (wait_for(near, 5) and wait_for(far, 5)):
+        proc.kill()
+        raise SystemExit("socat made no pty pair")
+    return proc, near, far
+
+
+def env_for(config):
+    """No display at all: the port commands must not need one."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["XDG_CONFIG_HOME"] = config
+    return env
+
+
+def run(program, words, config, user=None):
+    command = [program] + words
+    env = env_for(config)
+    if user:
+        runtime = tempfile.mkdtemp(prefix="vk-run-")
+        shutil.chown(runtime, user)
+        env["XDG_RUNTIME_DIR"] = runtime
+        command = ["runuser", "-u", user, "--", "env"] + ["%s=%s" % kv for kv in env.items()] + command
+    return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
+
+
+def store_bytes(config):
+    with open(os.path.join(config, STORE), "rb") as f:
+        return f.read()
+
+
+def write_store(config, extra):
+    with open(os.path.join(config, STORE), "w", encoding="latin-1") as f:
+        f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS + extra)
+
+
+def packets_from(program, words, config, far):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
+               XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-run-"))
+    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    data = b""
+    started = time.time()
+    while time.time() - started < SEND_SECONDS:
+        try:
+            data += os.read(reader, 4096)
+        except BlockingIOError:
+            time.sleep(0.02)
+    # Ended the way a session ends, so the port and its lock file are released.
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    os.close(reader)
+    return data
+
+
+def check_refusals(program, config, faults):
+    folder = tempfile.mkdtemp(prefix="vk-ports-")
+    plain = os.path.join(folder, "plain")
+    open(plain, "w").close()
+    cases = [
+        (["--map-port", "COM3", "/nonexistent"], "velmkronvex: --map-port: /nonexistent: No such file or directory\n"),
+        (["--map-port", "COM3", folder], "velmkronvex: --map-port: %s: is a directory, not a serial device\n" % folder),
+        (["--map-port", "COM3", plain], "velmkronvex: --map-port: %s: is not a character device\n" % plain),
+        (["--map-port", "COM3", "/dev/null"], "velmkronvex: --map-port: /dev/null: is not a terminal device\n"),
+        (["--map-port", "COM0", "/dev/null"], "velmkronvex: --map-port: \"COM0\" is not a serial port: COM1 to COM32767\n"),
+        (["--map-port", "COM32768", "/dev/null"],
+         "velmkronvex: --map-port: \"COM32768\" is not a serial port: COM1 to COM32767\n"),
+        (["--map-port", "COM3"], None),
+        (["--map-port"], None),
+    ]
+    before = store_bytes(config)
+    for words, message in cases:
+        result = run(program, words, config)
+        if result.returncode == 0:
+            faults.append("%s: exit code 0" % words)
+        lines = result.stderr.splitlines()
+        if message is not None and result.stderr != message:
+            faults.append("%s: stderr %r" % (words, result.stderr))
+        if message is None and (not lines or "--map-port needs COM<n> DEVICE" not in lines[0]):
+            faults.append("%s: stderr %r" % (words, result.stderr))
+        if result.stdout:
+            faults.append("%s: stdout %r" % (words, result.stdout))
+        if store_bytes(config) != before:
+            faults.append("%s changed the store" % words)
+    shutil.rmtree(folder)
+
+
+def check_permissions(aid, program, device, pty_of_a, config_root, faults):
+    """As nobody: a pty in a group with read and write names that group; a
+    root-only pty asks for an administrator, never for root's group. The
+    device is reached through this run's own link, so a lock file that an
+    earlier, killed run left for the pty's own name cannot get in the way."""
+    if os.geteuid() != 0 or shutil.which("runuser") is None:
+        print("not root or no runuser: the permission checks are skipped")
+        return
+    try:
+        dialout = grp.getgrnam("dialout")
+    except KeyError:
+        print("no dialout group: the permission checks are skipped")
+        return
+    config = tempfile.mkdtemp(prefix="vk-nobody-", dir=config_root)
+    os.chmod(config, 0o755)
+    write_store(config, "SerialDevice-COM4=%s\n" % device)
+    os.chmod(os.path.join(config, STORE), 0o644)
+    real = os.path.realpath(device)
+    saved = os.stat(real)
+    try:
+        os.chown(real, 0, dialout.gr_gid)
+        os.chmod(real, 0o660)
+        result = run(aid, ["COM4", "0"], config, user="nobody")
+        print(result.stdout)
+        expected = ("Comm Port \"COM4\" cannot be opened\n%s: Permission denied\n"
+                    "The device belongs to group dialout. To join it, run:\n"
+                    "sudo usermod -a -G dialout nobody\nthen log out and in again.\n" % device)
+        if expected not in result.stdout:
+            faults.append("group dialout: message %r" % result.stdout)
+        listed = run(program, ["--list-ports"], config, user="nobody")
+        print(listed.stdout)
+        if listed.returncode != 0 or "no (permission)" not in listed.stdout or \
+                "sudo usermod -a -G dialout nobody" not in listed.stdout:
+            faults.append("list as nobody: %r %r" % (listed.stdout, listed.stderr))
+
+        # nobody may not write root's store: refused, nothing said to be stored.
+        before = store_bytes(config)
+        refused = run(program, ["--map-port", "COM6", pty_of_a], config, user="nobody")
+        if refused.returncode == 0 or refused.stdout or \
+                not refused.stderr.startswith("velmkronvex: --map-port: the settings cannot be written: ") or \
+                store_bytes(config) != before:
+            faults.append("read-only store: %d %r %r" % (refused.returncode, refused.stdout, refused.stderr))
+
+        os.chown(real, 0, 0)
+        os.chmod(real, 0o600)
+        result = run(aid, ["COM4", "0"], config, user="nobody")
+        print(result.stdout)
+        first = "Comm Port \"COM4\" cannot be opened\n%s: Permission denied\nOnly root may open it" % device
+        if first not in result.stdout or "administrator" not in result.stdout:
+            faults.append("root only: message %r" % result.stdout)
+        if "usermod" in result.stdout:
+            faults.append("root only: advises joining a group")
+    finally:
+        os.chown(real, saved.st_uid, saved.st_gid)
+        os.chmod(real, saved.st_mode & 0o7777)
+
+
+def main():
+    program, aid = sys.argv[1], sys.argv[2]
+    if shutil.which("socat") is None:
+        print("socat not found: test skipped")
+        return 77
+    faults = []
+    root = tempfile.mkdtemp(prefix="vk-serial-ports-")
+    os.chmod(root, 0o755)
+    config = os.path.join(root, "config")
+    os.mkdir(config)
+    socats = []
+    try:
+        first, near_a, far_a = pty_pair(root, "a")
+        second, near_b, _ = pty_pair(root, "b")
+        socats = [first, second]
+        pty_a, pty_b = os.path.realpath(near_a), os.path.realpath(near_b)
+        write_store(config, "")
+
+        mapped = run(program, ["--map-port", "COM3", pty_a], config)
+        if (mapped.returncode, mapped.stdout, mapped.stderr) != (0, "COM3 now opens %s\n" % pty_a, ""):
+            faults.append("--map-port COM3 %s: %d %r %r" % (pty_a, mapped.returncode, mapped.stdout, mapped.stderr))
+        if ("\nSerialDevice-COM3=%s\n" % pty_a).encode() not in store_bytes(config):
+            faults.append("store after --map-port: %r" % store_bytes(config))
+
+        check_refusals(program, config, faults)
+
+        listed = run(program, ["--list-ports"], config)
+        print(listed.stdout)
+        rows = [line.split() for line in listed.stdout.splitlines()]
+        if listed.returncode != 0 or listed.stderr:
+            faults.append("--list-ports: exit %d, stderr %r" % (listed.returncode, listed.stderr))
+        if not any(row[:2] == ["COM3", pty_a] and row[-1] == "yes" for row in rows if row):
+            faults.append("--list-ports does not show COM3 on %s" % pty_a)
+        if pty_b in listed.stdout:
+            faults.append("--list-ports shows the unmapped pty %s" % pty_b)
+        if "Pseudo-terminals and devices the system does not report are listed only when a\n" not in listed.stdout:
+            faults.append("--list-ports does not say why the other pty is missing")
+
+        data = packets_from(program, ["COM3"], config, far_a)
+        whole = len(data) // PACKET_SIZE
+        print("%d packets through COM3" % whole)
+        if len(data) % PACKET_SIZE:
+            faults.append("%d bytes: not whole packets" % len(data))
+        if whole < 4:
+            faults.append("only %d packets through COM3" % whole)
+        packets = [data[i * PACKET_SIZE:(i + 1) * PACKET_SIZE] for i in range(whole)]
+        for packet in packets:
+            faults += packet_faults(packet)
+        faults += order_faults([packet[9] for packet in packets])
+
+        # A missing device names itself and the ports there are.
+        with open(os.path.join(config, STORE), "a") as f:
+            f.write("SerialDevice-COM5=/nonexistent/vk-tty\n")
+        missing = run(aid, ["COM5", "0"], config)
+        print(missing.stdout)
+        expected = ("Comm Port \"COM5\" cannot be opened\n/nonexistent/vk-tty: No such file or directory\n"
+                    "Serial ports found: ")
+        if expected not in missing.stdout or ("%s (COM3)" % pty_a) not in missing.stdout:
+            faults.append("missing device: message %r" % missing.stdout)
+        if "velmkronvex --map-port COM5 " not in missing.stdout:
+            faults.append("missing device: no --map-port command")
+
+        check_permissions(aid, program, near_b, pty_a, root, faults)
+    finally:
+        for proc in socats:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("\n".join("FAULT: " + f for f in faults) or "ok")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
