@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program with the argument
-# given (for example COM3 or UDP5000; COM1 when there is none).
+# Installs what is missing, builds only the program (no tests, benchmarks or
+# aids) in a folder of its own, and starts it with the argument given (for
+# example COM3 or UDP5000; COM1 when there is none).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh build
-program=build/app/velmkronvex
-if [[ ! -x "$program" ]]; then
-    echo "The program window is not built yet: only its libraries and tests exist so far." >&2
-    exit 1
-fi
-exec "$program" "$@"
+BUILD_TARGET=velmkronvex scripts/build.sh build-run -DBUILD_TESTING=OFF
+exec build-run/app/velmkronvex "$@"

@@ -11,11 +11,35 @@
 #include "service.h"
 #include "termination.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+// A Windows GUI program starts without a console: what it prints goes to the
+// console it was started from, unless its output was redirected.
+void PrintToParentConsole() {
+    const DWORD type = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (type != FILE_TYPE_UNKNOWN) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    FILE* stream = nullptr;
+    freopen_s(&stream, "CONOUT$", "w", stdout);
+    freopen_s(&stream, "CONOUT$", "w", stderr);
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     // The words are read before Qt sees them, so that none of them is taken
     // as one of Qt's own options: they all belong to the program.
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     const CommandLineResult parsed = ParseCommandLine(words);
+#ifdef _WIN32
+    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
+        !parsed.Line.MapPorts.empty())
+        PrintToParentConsole();
+#endif
     std::string programName = argc > 0 ? argv[0] : "velmkronvex";
     programName.erase(0, programName.find_last_of("/\\") + 1);
     if (!parsed.Error.empty()) {

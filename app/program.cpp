@@ -45,6 +45,8 @@ Program::~Program() {
 
 bool Program::Start() {
     QApplication::setWindowIcon(ProgramIcon());
+    // Lets desktops match the windows with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VK_APP_ID));
     return modMain::Main(*this, m_tables, *m_settings, *m_clocks);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the directory given as $1).
+# Configures and builds into build/ (or the directory given as $1); further
+# arguments go to CMake. BUILD_TARGET=name builds that target alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -11,4 +12,6 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+target=()
+[[ -z "${BUILD_TARGET:-}" ]] || target=(--target "$BUILD_TARGET")
+cmake --build "$dir" -j"$(nproc)" "${target[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only when one is missing.
+#   usage: scripts/install-deps.sh [packaging] [windows]
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,16 @@ packages=(
     systemd desktop-file-utils
     fonts-dejavu-core fonts-dejavu-extra
 )
+
+# Further groups, named as arguments: `packaging` for the Debian package and
+# its checks, `windows` for the MinGW-w64 cross-build and Wine to run it.
+for group in "$@"; do
+    case "$group" in
+    packaging) packages+=(dpkg-dev file desktop-file-utils appstream man-db gzip xvfb xdotool) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    *) echo "install-deps.sh: unknown group '$group' (packaging, windows)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

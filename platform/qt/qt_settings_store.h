@@ -17,6 +17,10 @@ public:
     [[nodiscard]] bool WriteFailed() const { return m_settings.status() != QSettings::NoError; }
     [[nodiscard]] std::string FileName() const { return m_settings.fileName().toStdString(); }
 
+    // Whether the last write reached the store, and where the store is, for messages.
+    [[nodiscard]] QSettings::Status Status() const { return m_settings.status(); }
+    [[nodiscard]] std::string Location() const { return m_settings.fileName().toStdString(); }
+
 private:
     QSettings m_settings;
 };

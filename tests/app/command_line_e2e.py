@@ -48,8 +48,13 @@ def bytes_sent(program, words, folder, far, seconds, enough=None):
             data += os.read(reader, 4096)
         except BlockingIOError:
             time.sleep(0.02)
-    proc.kill()
-    proc.wait()
+    # Ended as a session would end it, so the port's lock file goes with it.
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
     os.close(reader)
     return data
 

@@ -302,6 +302,9 @@ TEST(SerialOpenFailure, DescriptionNamesTheDeviceAndTheFix) {
 }
 
 TEST(SerialOpenFailure, TheSenderShowsTheSpecifiedLineAndThenTheDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows COM<n> opens the port of that name: no device is mapped to it";
+#endif
     SenderRig rig;
     FakeSerialDevices devices;
     devices.AddDevice("/dev/pts/4");

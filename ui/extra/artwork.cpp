@@ -41,17 +41,19 @@ void DrawClockFace(QPainter& painter, QPointF centre, double radius, const QColo
 
 }  // namespace
 
+QImage ProgramIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawClockFace(painter, QPointF(size / 2.0, size / 2.0), size / 2.0 - size * 0.08, kNavy);
+    painter.end();
+    return image;
+}
+
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawClockFace(painter, QPointF(size / 2.0, size / 2.0), size / 2.0 - size * 0.08, kNavy);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(ProgramIconImage(size)));
     return icon;
 }
 

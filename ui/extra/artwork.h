@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 // The maker's logo: a small clock face beside the name, drawn to fit the
@@ -22,5 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The program's icon: the logo's clock face.
+// The program's icon: the logo's clock face, drawn at each size rather than scaled.
+// An image, so that a build step can draw it without a display.
+[[nodiscard]] QImage ProgramIconImage(int size);
 [[nodiscard]] QIcon ProgramIcon();

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package without tests, unpacks it into a temporary root and
+# checks what an installed program needs: its files and their validators, its
+# dependencies, no build paths inside, --version offscreen, and a few seconds
+# of UDP broadcasts received inside a private network namespace.
+#   usage: scripts/check-package.sh [BUILD_DIR]     (default build-package)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=${1:-build-package}
+
+scripts/install-deps.sh packaging
+scripts/build.sh "$build" -DVK_WERROR=ON -DBUILD_TESTING=OFF
+rm -f "$build"/velmkronvex_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(echo "$build"/velmkronvex_*.deb)
+echo "package: $deb"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Exactly the installed files; nothing built for tests, benchmarks or aids.
+expected="usr/bin/velmkronvex
+usr/sbin/velmkronvex-mfg-password
+usr/share/applications/example.velmora.VelmKronvexM.desktop
+$(for size in 16 22 24 32 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/velmkronvex.png"; done)
+usr/share/man/man1/velmkronvex.1.gz
+usr/share/man/man8/velmkronvex-mfg-password.8.gz
+usr/share/metainfo/example.velmora.VelmKronvexM.metainfo.xml
+usr/share/velmkronvex/velmkronvex.html"
+actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+[[ "$actual" == "$(sort <<<"$expected")" ]] || fail "package contents differ: $(diff <(sort <<<"$expected") <(echo "$actual") || true)"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libqt6network6 libqt6serialport6 libc6 fonts-dejavu-extra; do
+    [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entry"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml >/dev/null || fail "AppStream metadata"
+for page in "$root"/usr/share/man/man*/*.gz; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
+    [[ -z "$warnings" ]] || fail "manual page $(basename "$page"): $warnings"
+done
+for icon in "$root"/usr/share/icons/hicolor/*/apps/velmkronvex.png; do
+    size=$(basename "$(dirname "$(dirname "$icon")")")
+    file -b "$icon" | grep -q "PNG image data, ${size/x/ x }," || fail "icon $icon is not a ${size} PNG"
+done
+
+if grep -rlF "$source_dir" "$root" >/dev/null; then
+    fail "build paths inside: $(grep -rlF "$source_dir" "$root" | tr '\n' ' ')"
+fi
+
+program=$root/usr/bin/velmkronvex
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+version=$("$program" --version) || fail "--version exited $?"
+[[ "$version" == "VelmKronvex-M $(dpkg-deb -f "$deb" Version)" ]] || fail "--version printed '$version'"
+"$root"/usr/sbin/velmkronvex-mfg-password --help | grep -q '^Usage: velmkronvex-mfg-password ' ||
+    fail "password tool --help"
+
+# The unpacked program sends over UDP; the receiver checks the packets.
+tools/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"
+# Help Topics finds the document from the unpacked prefix, not from the system's data folders.
+tools/run-private-net-test scripts/check-help-topics.sh "$program" || fail "Help Topics (exit $?)"
+
+if ((failures)); then
+    echo "package check: $failures failed" >&2
+    exit 1
+fi
+echo "package check: all held"
