@@ -27,6 +27,8 @@ const std::array kOptions = {
            [](CommandLine& line, std::span<const std::string> values) {
                line.MapPorts.emplace_back(values[0], values[1]);
            }},
+    Option{"--log-file", "PATH", "also write the log lines to PATH (renamed to PATH.1 at the size limit)", 1,
+           [](CommandLine& line, std::span<const std::string> values) { line.LogFile = values[0]; }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {
@@ -79,6 +81,11 @@ std::string UsageText(const std::string& programName) {
         if (left.size() < 28) left.resize(28, ' ');
         text += left + option.Help + "\n";
     }
+    text +=
+        "\nThe log goes to standard error; QT_LOGGING_RULES turns its categories (velmkronvex.*) up or "
+        "down.\n"
+        "The size limit of the log file is " +
+        std::to_string(kLogFileLimitBytes / 1024) + " KiB.\n";
     return text;
 }
 

@@ -15,6 +15,7 @@ struct CommandLine {
     bool ListPorts = false;
     std::vector<std::pair<std::string, std::string>> MapPorts;  // COM<n>, device; in the order given
     std::string Argument;
+    std::string LogFile;  // --log-file: also write the log there; empty for none
     bool operator==(const CommandLine&) const = default;
 };
 

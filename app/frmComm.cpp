@@ -171,3 +171,8 @@ void frmComm::Attempt() {
     if (step.RetryLater && !m_retry.isActive()) m_retry.start();
     if (!step.RetryLater) m_retry.stop();
 }
+
+void frmComm::AttachStatus(ClockStatus& status) {
+    m_sender->SetStatus(&status);
+    m_sender->SetSerialDeviceName([this] { return m_serial.PortName().toLatin1().toStdString(); });
+}

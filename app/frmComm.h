@@ -8,8 +8,8 @@
 
 #include "core/group_table.h"
 #include "link/send_cycle.h"
-#include "link/service_link.h"
 #include "link/serial_ports.h"
+#include "link/service_link.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
@@ -32,6 +32,9 @@ public:
     ~frmComm();
     frmComm(const frmComm&) = delete;
     frmComm& operator=(const frmComm&) = delete;
+
+    // Reports to the status model from now on (before Load, to have the set-up in it).
+    void AttachStatus(ClockStatus& status);
 
     // The window: sets up the link from the command-line argument and starts
     // the timer. When another process sends on the line, panel 1 says so and

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QThread>
 
 #include "app/editor_link.h"
+#include "app/event_log.h"
 #include "app/frmComm.h"
 #include "app/service_host.h"
+#include "core/app_info.h"
+#include "link/clock_status.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_places.h"
@@ -19,13 +23,37 @@
 #include "presets/frmPresets.h"
 #include "ui/extra/artwork.h"
 #include "ui/extra/clock_health_watch.h"
+#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/frmSplash.h"
 #include "ui/extra/frmWarning.h"
 #include "ui/extra/help_menu.h"
 #include "ui/main/frmMain.h"
 
+namespace {
+
+// Runs an action when the watched widget is double-clicked.
+class DoubleClickWatcher : public QObject {
+public:
+    DoubleClickWatcher(QObject* watched, std::function<void()> action)
+        : QObject(watched), m_action(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) m_action();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
 Program::Program(QString argument)
     : m_argument(std::move(argument)),
+      m_status(std::make_unique<ClockStatus>()),
       m_settings(std::make_unique<QtSettingsStore>()),
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
@@ -41,9 +69,16 @@ Program::~Program() {
     m_editor.reset();
     m_helpMenu.reset();
     m_main.reset();
+    qCInfo(lcProgram) << "Shut down";
 }
 
 bool Program::Start() {
+    qCInfo(lcProgram).noquote() << QStringLiteral("Starting %1 %2.%3 with the link argument \"%4\"")
+                                       .arg(QString::fromLatin1(kProgramTitle))
+                                       .arg(kVersionMajor)
+                                       .arg(kVersionMinor)
+                                       .arg(m_argument);
+    m_status->SetEventSink(LogLinkEvent);
     QApplication::setWindowIcon(ProgramIcon());
     // Lets desktops match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VK_APP_ID));
@@ -69,6 +104,15 @@ void Program::LoadMainHidden() {
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
     m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
         *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
+    m_helpMenu->SetClockStatusWindow([this] { return new frmClockStatus(*m_status, *m_settings); });
+    WatchPanelOne();
+}
+
+// A double-click on status panel 1 opens the clock status window.
+void Program::WatchPanelOne() {
+    if (auto* panel = m_main->findChild<QLabel*>(QStringLiteral("Panel1"))) {
+        new DoubleClickWatcher(panel, [this] { m_helpMenu->ShowClockStatus(); });
+    }
 }
 
 void Program::ProcessEvents() {
@@ -92,6 +136,7 @@ void Program::ShowMain() {
 
 void Program::LoadSender() {
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
+    m_comm->AttachStatus(*m_status);
     // While a service sends for these settings, this window is its editor:
     // the hand-offs go to the service and the link stays closed here.
     auto editor = std::make_unique<EditorLink>(

@@ -11,6 +11,7 @@ class EditorLink;
 class frmComm;
 class frmMain;
 class frmSplash;
+class ClockStatus;
 class HelpMenu;
 class QtClocks;
 class QtEventPump;
@@ -43,10 +44,13 @@ public:
 
 private:
     void CloseOtherWindows();
+    void WatchPanelOne();
     bool OpenPresets();
 
     QString m_argument;
     ClockTables m_tables;
+    // Outlives the sender that fills it and the window that shows it.
+    std::unique_ptr<ClockStatus> m_status;
     std::unique_ptr<QtSettingsStore> m_settings;
     std::unique_ptr<QtMessageBoxes> m_boxes;
     std::unique_ptr<QtClocks> m_clocks;

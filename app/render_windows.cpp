@@ -4,6 +4,7 @@
 //   render_windows OUTPUT-DIRECTORY
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -14,11 +15,13 @@
 
 #include "core/clock_text.h"
 #include "core/group_table.h"
+#include "link/send_cycle.h"
 #include "platform/memory_settings_store.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_file_places.h"
 #include "platform/qt/qt_file_system.h"
 #include "ui/extra/frmAbout.h"
+#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/frmHelp.h"
 #include "ui/extra/frmMap.h"
 #include "ui/extra/frmSplash.h"
@@ -170,10 +173,38 @@ int main(int argc, char** argv) {
         QString::fromStdString(FirstExisting(ShippedFilePlaces(ProgramFilePlaces(), kHelpFileName), files)));
     ok &= Render(help, out, QStringLiteral("help"));
 
+    // The clock status window after a few rounds, with a write that failed.
+    ClockStatus status;
+    {
+        const int64_t startMs = QDateTime::currentMSecsSinceEpoch() - 60000;
+        status.RecordSetUp(true, "Serial link COM1 (/dev/ttyUSB0) open at 9600,N,8,1", startMs);
+        int64_t whenMs = startMs;
+        for (int round = 0; round < 3; ++round) {
+            for (int16_t g = 0; g < kGroupCount; ++g) {
+                for (int16_t clock = 0; clock < kClockCount; ++clock) {
+                    if (tables.Groups[g].Clocks[clock] == 0) continue;
+                    whenMs += kTickMs;
+                    const QDateTime when = QDateTime::fromMSecsSinceEpoch(whenMs, Qt::UTC);
+                    const DateTime utc{when.date().year(),     when.date().month(),  when.date().day(),
+                                       when.time().hour(),     when.time().minute(), when.time().second(),
+                                       when.date().dayOfWeek()};
+                    const bool fails = round == 2 && clock >= 21 && clock <= 23;
+                    status.RecordPacket(tables.Groups, g, BuildTimeSet(tables.Groups[g], clock, utc), whenMs,
+                                        fails ? std::optional<std::string>("Resource temporarily unavailable")
+                                              : std::nullopt);
+                }
+            }
+        }
+    }
+    MemorySettingsStore statusSettings;
+    frmClockStatus clockStatus(status, statusSettings);
+    ok &= Render(clockStatus, out, QStringLiteral("clock_status"));
+
     QWidget owner;
     owner.resize(300, 200);
     SilentMessageBoxes messages;
     HelpMenu helpMenu(&owner, tables, messages, ProgramFilePlaces());
+    helpMenu.SetClockStatusWindow([&] { return new frmClockStatus(status, statusSettings); });
     helpMenu.Menu()->popup(QPoint(10, 10));
     QCoreApplication::processEvents();
     const QString menuPath = out.filePath(QStringLiteral("help_menu.png"));

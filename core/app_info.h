@@ -9,3 +9,6 @@ inline constexpr int kVersionMinor = 1;
 
 // The program's command, as messages tell the operator to run it.
 inline constexpr const char* kProgramCommand = "velmkronvex";
+
+// The log file given with --log-file is renamed to PATH.1 when it would grow past this.
+inline constexpr long long kLogFileLimitBytes = 1024 * 1024;

@@ -107,3 +107,25 @@ void WriteIfDifferent(SettingsStore& store, const std::string& key, const std::s
                       const std::string& defaultValue) {
     if (store.Read(key, defaultValue) != value) store.Write(key, value);
 }
+
+std::string WindowPlaceText(const WindowPlace& place) {
+    return std::to_string(place.Left) + "," + std::to_string(place.Top) + "," + std::to_string(place.Width) +
+           "," + std::to_string(place.Height);
+}
+
+std::optional<WindowPlace> ParseWindowPlace(const std::string& text) {
+    constexpr int64_t kLimit = 10000000;  // far beyond any screen, in twips
+    int values[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = text.find(',', start);
+        if ((i < 3) != (comma != std::string::npos)) return std::nullopt;
+        const std::optional<int64_t> value = ParseWholeNumber(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!value || *value < -kLimit || *value > kLimit) return std::nullopt;
+        values[i] = static_cast<int>(*value);
+        start = comma + 1;
+    }
+    if (values[2] <= 0 || values[3] <= 0) return std::nullopt;
+    return WindowPlace{values[0], values[1], values[2], values[3]};
+}

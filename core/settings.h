@@ -21,6 +21,9 @@ inline constexpr const char* kPresetIndex = "PSIdx";
 inline constexpr const char* kSerialDevicePrefix = "SerialDevice-COM";
 // The manufacturing-mode password as a salted hash.
 inline constexpr const char* kMfgPasswordHash = "MfgPasswordHash";
+// The clock status window's place and size, "left,top,width,height" in twips;
+// absent: the system places it at its design size.
+inline constexpr const char* kClockStatusPlace = "ClockStatusPlace";
 }  // namespace keys
 
 inline constexpr const char* kTrueText = "True";
@@ -45,3 +48,15 @@ void SaveGroup(SettingsStore& store, const GroupTable& groups, int16_t index);
 // Writes key := value only when the stored text (absent: defaultValue) differs.
 void WriteIfDifferent(SettingsStore& store, const std::string& key, const std::string& value,
                       const std::string& defaultValue);
+
+// A window's place as stored: left, top, width and height.
+struct WindowPlace {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+[[nodiscard]] std::string WindowPlaceText(const WindowPlace& place);
+// Nothing for a text that is not four whole numbers with a positive size.
+[[nodiscard]] std::optional<WindowPlace> ParseWindowPlace(const std::string& text);

@@ -82,9 +82,23 @@ const ZoneEntry& EntryAt(const std::array<ZoneEntry, N>& table, int position) {
     return position >= 0 && position < static_cast<int>(N) ? table[static_cast<size_t>(position)] : table[0];
 }
 
+template <size_t N>
+int16_t PositionOfCode(const std::array<ZoneEntry, N>& table, uint8_t code) {
+    for (size_t i = 0; i < N; ++i) {
+        if (table[i].code == code) return static_cast<int16_t>(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 const std::string& ZoneLabel(int position) { return EntryAt(kZoneTable, position).label; }
 uint8_t ZoneCode(int position) { return EntryAt(kZoneTable, position).code; }
 const std::string& DaylightLabel(int position) { return EntryAt(kDaylightTable, position).label; }
 uint8_t DaylightCode(int position) { return EntryAt(kDaylightTable, position).code; }
+int16_t ZonePositionOfCode(uint8_t code) {
+    return PositionOfCode(kZoneTable, code);
+}
+int16_t DaylightPositionOfCode(uint8_t code) {
+    return PositionOfCode(kDaylightTable, code);
+}

@@ -2,6 +2,7 @@
 
 #include "core/app_info.h"
 #include "core/clock_text.h"
+#include "core/latin1.h"
 #include "core/settings.h"
 #include "send_cycle.h"
 
@@ -87,6 +88,26 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
     ResetCycle();
     const std::optional<LinkChoice> choice = ParseLinkArgument(argument);
     const std::optional<std::string> message = choice ? OpenLink(*choice) : NotRecognizedMessage(argument);
+    if (m_status) {
+        std::string report;
+        if (message) {
+            report = "Sending disabled: " + *message;
+            for (char& c : report) {
+                if (c == '\r') c = ' ';
+            }
+        } else if (LinkMode == kLinkSerial) {
+            report = "Serial link COM" + std::to_string(choice->Port);
+            // Where COM<n> is itself the device's name, it is not repeated.
+            const std::string device = m_serialDeviceName ? m_serialDeviceName() : std::string();
+            if (!device.empty() && device != "COM" + std::to_string(choice->Port))
+                report += " (" + device + ")";
+            report += std::string(" open at ") + kSerialLineSettings;
+        } else {
+            report = "UDP link: broadcasts to 255.255.255.255 port " + std::to_string(choice->Port);
+        }
+        m_status->CountCycle(m_tables.SendGroups);
+        m_status->RecordSetUp(!message, Latin1ToUtf8(report), StatusNowMs());
+    }
     if (message) {
         boxes.Show(LinkErrorBox(*message));
         m_panels.SetPanelText(1, kSendingDisabledText);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "link/packet_decoder.h"
+
 Sender::Sender(ClockTables& tables, Clocks& clocks, StatusPanels& panels, SerialPort& serial, UdpSocket& udp,
                Timer& timer)
     : m_tables(tables), m_clocks(clocks), m_panels(panels), m_serial(serial), m_udp(udp), m_timer(timer) {
@@ -43,6 +45,7 @@ void Sender::NextClock() {
             CursorClock = static_cast<int16_t>(first - 1);
         }
         m_tables.PendingGroup = -1;
+        if (m_status) m_status->RecordHandOff(sendGroups, pending, StatusNowMs());
     } else if (m_tables.PendingGroup != -1) {
         m_tables.PendingGroup = -1;  // not a group: nothing to take over
     }
@@ -72,7 +75,8 @@ void Sender::NextClock() {
 }
 
 void Sender::SendTimeSet(int16_t group, int16_t clock) {
-    const DateTime utc = m_clocks.UtcNow();
+    int millisecond = 0;
+    const DateTime utc = m_clocks.UtcNowMs(millisecond);
     FillTimeSet(PacketBuffer, m_tables.SendGroups[group], clock, utc);
     std::optional<std::string> failure;
     if (LinkMode == kLinkSerial) {
@@ -80,9 +84,17 @@ void Sender::SendTimeSet(int16_t group, int16_t clock) {
     } else {
         failure = m_udp.Send(PacketBuffer);
     }
+    if (m_status)
+        m_status->RecordPacket(m_tables.SendGroups, group, PacketBuffer, EpochMs(utc, millisecond), failure);
     // A refused packet is shown and the cycle goes on; the next packet that
     // gets through puts the usual text back.
     m_panels.SetPanelText(1, (failure ? kSendFailedText : kSendingText) + std::to_string(clock));
+}
+
+int64_t Sender::StatusNowMs() {
+    int millisecond = 0;
+    const DateTime utc = m_clocks.UtcNowMs(millisecond);
+    return EpochMs(utc, millisecond);
 }
 
 std::string FormatPanelTime(const DateTime& local) {

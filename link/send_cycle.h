@@ -4,10 +4,12 @@
 static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that includes it");
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/group_table.h"
+#include "link/clock_status.h"
 #include "link/link_setup.h"
 #include "link/packet.h"
 #include "platform/clocks.h"
@@ -58,6 +60,12 @@ public:
     void ShowClockPanels();
     void SendTimeSet(int16_t group, int16_t clock);
 
+    // Reports packets, hand-offs and the set-up outcome to the status model
+    // (none by default); it must outlive the sender.
+    void SetStatus(ClockStatus* status) { m_status = status; }
+    // Names the serial device in the set-up report ("COM3" alone without it).
+    void SetSerialDeviceName(std::function<std::string()> name) { m_serialDeviceName = std::move(name); }
+
     int16_t CursorGroup = 25;
     int16_t CursorClock = 99;
     int32_t LinkMode = kLinkDisabled;
@@ -73,6 +81,10 @@ private:
     SerialPort& m_serial;
     UdpSocket& m_udp;
     Timer& m_timer;
+    ClockStatus* m_status = nullptr;
+    std::function<std::string()> m_serialDeviceName;
+
+    [[nodiscard]] int64_t StatusNowMs();
 };
 
 // Hands Groups[g] to the sender and returns once the sender's next tick has

@@ -20,6 +20,12 @@ public:
     virtual ~Clocks() = default;
     [[nodiscard]] virtual DateTime UtcNow() = 0;
     [[nodiscard]] virtual DateTime LocalNow() = 0;
+    // One reading of the UTC clock with its milliseconds (0..999), for
+    // records that want more than the packet's whole seconds.
+    [[nodiscard]] virtual DateTime UtcNowMs(int& millisecond) {
+        millisecond = 0;
+        return UtcNow();
+    }
     // Milliseconds on a clock that only moves forward.
     [[nodiscard]] virtual int64_t MonotonicMs() = 0;
     // Abbreviated names in the user's language (Latin-1).

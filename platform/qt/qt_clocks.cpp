@@ -22,6 +22,12 @@ DateTime QtClocks::UtcNow() {
     return FromQt(QDateTime::currentDateTimeUtc());
 }
 
+DateTime QtClocks::UtcNowMs(int& millisecond) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    millisecond = now.time().msec();
+    return FromQt(now);
+}
+
 DateTime QtClocks::LocalNow() {
     return FromQt(QDateTime::currentDateTime());
 }

@@ -10,6 +10,7 @@ class QtClocks : public Clocks {
 public:
     QtClocks();
     DateTime UtcNow() override;
+    DateTime UtcNowMs(int& millisecond) override;
     DateTime LocalNow() override;
     int64_t MonotonicMs() override;
     std::string ShortDayName(int dayOfWeek) override;

@@ -24,6 +24,12 @@ CommandLine Line(bool help, bool version, std::string argument, bool service = f
     return line;
 }
 
+CommandLine LogTo(std::string path, std::string argument) {
+    CommandLine line = Line(false, false, std::move(argument));
+    line.LogFile = std::move(path);
+    return line;
+}
+
 TEST(CommandLineTest, OptionsComeFirstAndTheRestIsTheArgument) {
     const Case cases[] = {
         {"nothing", {}, Line(false, false, ""), ""},
@@ -50,6 +56,13 @@ TEST(CommandLineTest, OptionsComeFirstAndTheRestIsTheArgument) {
          Line(false, false, "UDP5000 --service"),
          ""},
         {"service among other options", {"--version", "--service", "x"}, Line(false, true, "x", true), ""},
+        {"a log file", {"--log-file", "/tmp/vk.log", "UDP5000"}, LogTo("/tmp/vk.log", "UDP5000"), ""},
+        {"a log file alone", {"--log-file", "a b.log"}, LogTo("a b.log", ""), ""},
+        {"the last log file counts", {"--log-file", "1.log", "--log-file", "2.log"}, LogTo("2.log", ""), ""},
+        {"a log file without its path",
+         {"--log-file"},
+         Line(false, false, ""),
+         "option --log-file needs PATH"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +129,7 @@ TEST(CommandLineTest, UsageNamesTheProgramTheArgumentAndEveryOption) {
     const std::string usage = UsageText("velmkronvex");
     EXPECT_EQ(usage.rfind("Usage: velmkronvex [OPTION...] [ARG]\n", 0), 0u) << usage;
     for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --list-ports ",
-                             "  --map-port COM<n> DEVICE ", "  --service "})
+                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service "})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

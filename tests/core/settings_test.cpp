@@ -359,3 +359,32 @@ TEST(LoadGroup, RandomHostileRecordsNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowPlace, StoredAsFourNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<WindowPlace> place;
+    };
+    const Case cases[] = {
+        {"1500,900,13500,7200", WindowPlace{1500, 900, 13500, 7200}},
+        {"-300, 45 ,13500,7200", WindowPlace{-300, 45, 13500, 7200}},
+        {"", std::nullopt},
+        {"1500,900,13500", std::nullopt},
+        {"1500,900,13500,7200,1", std::nullopt},
+        {"1500,900,0,7200", std::nullopt},
+        {"1500,900,13500,-1", std::nullopt},
+        {"a,900,13500,7200", std::nullopt},
+        {"1500,900,99999999999,7200", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseWindowPlace(c.text), c.place);
+    }
+    EXPECT_STREQ(keys::kClockStatusPlace, "ClockStatusPlace");
+    EXPECT_EQ(WindowPlaceText({-15, 30, 9000, 4500}), "-15,30,9000,4500");
+    EXPECT_EQ(ParseWindowPlace(WindowPlaceText({-15, 30, 9000, 4500})), (WindowPlace{-15, 30, 9000, 4500}));
+}
+
+}  // namespace

@@ -58,6 +58,19 @@ HelpMenu::HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes&
     connectEntry(AddEntry(m_menu, "mnuHelpZone", "Zone and Daylight Info"), &HelpMenu::OpenWorldClockPage);
     connectEntry(AddEntry(m_menu, "mnuHelpSync", "NIST Time Sync"), &HelpMenu::StartTimeSync);
     connectEntry(AddEntry(m_menu, "mnuHelpAbout", "About Velm Kronvex..."), &HelpMenu::ShowAbout);
+    m_clockStatusEntry = AddEntry(m_menu, "mnuHelpClockStatus", "Clock Status");
+    m_clockStatusEntry->setEnabled(false);
+    connectEntry(m_clockStatusEntry, &HelpMenu::ShowClockStatus);
+}
+
+void HelpMenu::SetClockStatusWindow(std::function<QWidget*()> make) {
+    m_makeClockStatus = std::move(make);
+    if (m_clockStatusEntry) m_clockStatusEntry->setEnabled(static_cast<bool>(m_makeClockStatus));
+}
+
+void HelpMenu::ShowClockStatus() {
+    if (!m_makeClockStatus) return;
+    ShowModeless(m_clockStatus, m_makeClockStatus);
 }
 
 HelpMenu::~HelpMenu() {

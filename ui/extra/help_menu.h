@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "core/file_places.h"
@@ -23,8 +24,8 @@ inline constexpr const char* kTimeSyncToolName = "nistime-32bit";
 #endif
 
 // The main window's help popup menu `mnuHelp`, also opened by the presets
-// dialog. It owns the modeless help, map and summary windows it opens: one
-// of each at a time, brought to the front when chosen again.
+// dialog. It owns the modeless help, map, summary and clock status windows
+// it opens: one of each at a time, brought to the front when chosen again.
 class HelpMenu {
 public:
     HelpMenu(QWidget* mainWindow, const ClockTables& tables, MessageBoxes& messages, FilePlaces places);
@@ -41,6 +42,8 @@ public:
 
     [[nodiscard]] QMenu* Menu() const;
     void SetLaunchers(OutsideLaunchers launchers) { m_launchers = std::move(launchers); }
+    // Makes the clock status window; until one is given its entry is disabled.
+    void SetClockStatusWindow(std::function<QWidget*()> make);
 
     void ShowHelpTopics();
     void ShowMap();
@@ -49,6 +52,7 @@ public:
     void OpenWorldClockPage();
     void StartTimeSync();
     void ShowAbout();
+    void ShowClockStatus();
 
 private:
     template <typename MakeWindow>
@@ -66,5 +70,8 @@ private:
     QPointer<QWidget> m_help;
     QPointer<QWidget> m_map;
     QPointer<QWidget> m_summary;
+    QPointer<QWidget> m_clockStatus;
+    QPointer<QAction> m_clockStatusEntry;
+    std::function<QWidget*()> m_makeClockStatus;
     std::vector<QPointer<QWidget>> m_opened;  // in the order of opening
 };

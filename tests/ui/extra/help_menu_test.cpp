@@ -13,6 +13,8 @@
 
 #include "core/clock_text.h"
 #include "fakes.h"
+#include "platform/memory_settings_store.h"
+#include "ui/extra/frmClockStatus.h"
 #include "ui/extra/help_menu.h"
 #include "ui/extra/summary_text.h"
 
@@ -67,6 +69,7 @@ const QStringList kEntries = {
     "mnuHelpZone=Zone and Daylight Info",
     "mnuHelpSync=NIST Time Sync",
     "mnuHelpAbout=About Velm Kronvex...",
+    "mnuHelpClockStatus=Clock Status",
 };
 
 }  // namespace
@@ -100,6 +103,8 @@ private:
     std::unique_ptr<HelpMenu> m_menu;
     QList<QUrl> m_opened;
     std::vector<std::pair<QString, QStringList>> m_started;
+    ClockStatus m_status;
+    MemorySettingsStore m_settings;
 };
 
 void HelpMenuTest::init() {
@@ -117,6 +122,7 @@ void HelpMenuTest::init() {
     m_programDir = std::make_unique<QTemporaryDir>();
     m_menu = std::make_unique<HelpMenu>(m_main.get(), m_tables, m_messages,
                                         FilePlaces{m_programDir->path().toStdString(), {}, {}});
+    m_menu->SetClockStatusWindow([this] { return new frmClockStatus(m_status, m_settings); });
     m_opened.clear();
     m_started.clear();
     m_menu->SetLaunchers({[this](const QUrl& address) { m_opened << address; },
@@ -132,6 +138,7 @@ void HelpMenuTest::cleanup() {
     SettleClosedWindows();
     QVERIFY(OpenWindows("frmMap").isEmpty());
     QVERIFY(OpenWindows("frmSummary").isEmpty());
+    QVERIFY(OpenWindows("frmClockStatus").isEmpty());
 }
 
 void HelpMenuTest::EntriesInOrder() {
@@ -147,6 +154,12 @@ void HelpMenuTest::EntriesInOrder() {
         QVERIFY(action->shortcut().isEmpty());
     }
     QCOMPARE(entries, kEntries);
+
+    // Without a window to make, the entry is there but cannot be chosen.
+    HelpMenu bare(m_main.get(), m_tables, m_messages, FilePlaces{m_programDir->path().toStdString(), {}, {}});
+    QAction* clockStatus = bare.Menu()->findChild<QAction*>(QStringLiteral("mnuHelpClockStatus"));
+    QVERIFY(clockStatus);
+    QVERIFY(!clockStatus->isEnabled());
 }
 
 void HelpMenuTest::SameMenuFromMainWindowAndPresetsDialog() {
@@ -184,6 +197,8 @@ void HelpMenuTest::MapAndSummaryChosenTwiceComeToTheFront_data() {
                          << "frmMap";
     QTest::newRow("Summary") << "mnuHelpSummary"
                              << "frmSummary";
+    QTest::newRow("Clock Status") << "mnuHelpClockStatus"
+                                  << "frmClockStatus";
 }
 
 void HelpMenuTest::MapAndSummaryChosenTwiceComeToTheFront() {

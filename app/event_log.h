@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "core/app_info.h"
+#include "link/clock_status.h"
+
+// The program's log: Qt logging categories to standard error, where a
+// service manager's journal keeps them; QT_LOGGING_RULES turns them up or down.
+Q_DECLARE_LOGGING_CATEGORY(lcProgram)  // velmkronvex.program: start and shutdown
+Q_DECLARE_LOGGING_CATEGORY(lcLink)     // velmkronvex.link: link set-up, failed writes and recovery
+Q_DECLARE_LOGGING_CATEGORY(lcApply)    // velmkronvex.apply: groups handed to the sender
+
+// Writes a link event to its category: failures as warnings, the rest as info.
+void LogLinkEvent(const LinkEvent& event);
+
+// A file beside standard error that gets the same lines, each with its UTC
+// time. When it would grow past maxBytes it is renamed to PATH.1 (replacing
+// an older one) and a new file is started.
+inline constexpr int64_t kLogFileLimit = kLogFileLimitBytes;
+
+// Starts writing the log to the file as well; the reason when it cannot be
+// opened for appending. Stays in force until StopLogFile or the end of the process.
+[[nodiscard]] std::optional<QString> StartLogFile(const QString& path, int64_t maxBytes = kLogFileLimit);
+void StopLogFile();

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/layers.h"
+static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that includes it");
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/group_table.h"
+#include "link/packet.h"
+
+// The last packet addressed to one clock, as the sender built it.
+struct ClockRecord {
+    bool Sent = false;   // a packet went to this clock in this run
+    int16_t Group = -1;  // index of the group that held the clock
+    int64_t WhenMs = 0;  // UTC, milliseconds since 1970
+    uint8_t Command = 0;
+    int16_t ZoneIndex = 0;
+    uint8_t ZoneCode = 0;
+    int16_t DaylightIndex = 0;
+    uint8_t DaylightCode = 0;
+    std::array<char, 20> Text{};  // the field as sent, Latin-1
+    int32_t Duration = 0;         // the three bytes sent
+    bool WriteOk = true;
+    std::string Failure;  // the link's description when the write failed
+};
+
+// The send cycle's progress through the configured clocks. A round is over
+// when every clock of the cycle has had a packet since the round began.
+struct RoundProgress {
+    int64_t Round = 1;
+    int Done = 0;                 // clocks of the cycle sent in this round
+    int InCycle = 0;              // clocks in all groups of the sender's copy
+    int64_t LastRoundEndMs = -1;  // UTC ms, -1 before the first full round
+    int64_t FullRoundMs = 0;      // InCycle ticks of 333 ms
+};
+
+enum class LinkEventKind { SetUp, SetUpFailed, WriteFailed, WriteRecovered, HandOff };
+
+struct LinkEvent {
+    int64_t WhenMs = 0;  // UTC, milliseconds since 1970
+    LinkEventKind Kind = LinkEventKind::SetUp;
+    std::string Text;  // UTF-8
+};
+
+inline constexpr size_t kLinkEventCapacity = 200;
+
+// What each clock was told and the link's changes of state, as the sender
+// reports them. Cheap enough to update at every tick; a window reads it.
+class ClockStatus {
+public:
+    using Listener = std::function<void()>;
+    using EventSink = std::function<void(const LinkEvent&)>;
+
+    ClockStatus() { m_cycleGroup.fill(-1); }
+
+    // One packet built for a clock and handed to the link; failure is the
+    // link's description when the write was refused.
+    void RecordPacket(const GroupTable& sendGroups, int16_t group, const Packet& packet, int64_t whenMs,
+                      const std::optional<std::string>& failure);
+    // The sender took over a handed group.
+    void RecordHandOff(const GroupTable& sendGroups, int16_t group, int64_t whenMs);
+    // The outcome of link set-up: the link in words, or what failed.
+    void RecordSetUp(bool ok, const std::string& text, int64_t whenMs);
+
+    [[nodiscard]] const std::array<ClockRecord, kClockCount>& Clocks() const { return m_clocks; }
+    [[nodiscard]] const std::bitset<kClockCount>& InCycle() const { return m_inCycle; }
+    // The group that holds a clock of the cycle, -1 for a clock outside it.
+    [[nodiscard]] int16_t CycleGroup(int clock) const { return m_cycleGroup[static_cast<size_t>(clock)]; }
+    // Counts the clocks of the sender's copy now (before the first packet).
+    void CountCycle(const GroupTable& sendGroups);
+    [[nodiscard]] const RoundProgress& Progress() const { return m_progress; }
+    [[nodiscard]] const std::deque<LinkEvent>& Events() const { return m_events; }
+    [[nodiscard]] bool WriteFailing() const { return m_failing; }
+    // Every event recorded in this run, also those no longer kept.
+    [[nodiscard]] uint64_t EventsAdded() const { return m_eventsAdded; }
+    // Grows at every change; a reader compares it with the one it last saw.
+    [[nodiscard]] uint64_t Version() const { return m_version; }
+
+    // Called after every change (one listener; empty to stop).
+    void SetListener(Listener listener) { m_listener = std::move(listener); }
+    // Sees every link event as it happens (the log).
+    void SetEventSink(EventSink sink) { m_sink = std::move(sink); }
+
+private:
+    void AddEvent(LinkEventKind kind, std::string text, int64_t whenMs);
+    void Changed();
+
+    std::array<ClockRecord, kClockCount> m_clocks{};
+    std::bitset<kClockCount> m_inCycle;
+    std::array<int16_t, kClockCount> m_cycleGroup{};
+    std::bitset<kClockCount> m_doneThisRound;
+    RoundProgress m_progress;
+    std::deque<LinkEvent> m_events;
+    bool m_failing = false;
+    uint64_t m_eventsAdded = 0;
+    int64_t m_failedWrites = 0;  // since the first failure of the current run of them
+    bool m_cycleStale = true;    // the sender's copy changed since the clocks were counted
+    uint64_t m_version = 0;
+    Listener m_listener;
+    EventSink m_sink;
+};
+
+// An age as an operator reads it: "0.4 s", "12 s", "3 min 05 s", "2 h 07 min", "3 d 04 h".
+[[nodiscard]] std::string FormatAge(int64_t ms);
