@@ -1,7 +1,10 @@
 // Renders the program's windows offscreen to PNG files, so that a reviewer
 // can look at them without starting the program.
 //
-//   render_windows OUTPUT-DIRECTORY
+//   render_windows [--font-size POINTS] [--scale FACTOR] OUTPUT-DIRECTORY
+//
+// --font-size sets the application font's size, as a desktop setting would;
+// --scale sets the screen scale factor (QT_SCALE_FACTOR).
 
 #include <QApplication>
 #include <QDateTime>
@@ -12,6 +15,9 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "core/clock_text.h"
 #include "core/group_table.h"
@@ -108,18 +114,60 @@ QImage SampleMap() {
     return map;
 }
 
+constexpr const char* kUsage =
+    "usage: render_windows [--font-size POINTS] [--scale FACTOR] OUTPUT-DIRECTORY\n";
+
+// A positive number with nothing after it, or nothing.
+std::optional<double> PositiveNumber(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0) || value > 100) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_windows OUTPUT-DIRECTORY\n");
+    std::optional<double> fontPoints;
+    const char* outputDirectory = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if ((word == "--font-size" || word == "--scale") && i + 1 < argc) {
+            const std::optional<double> value = PositiveNumber(argv[++i]);
+            if (!value) {
+                std::fprintf(stderr, "render_windows: %s needs a positive number, not \"%s\"\n", word.c_str(),
+                             argv[i]);
+                return 2;
+            }
+            if (word == "--font-size") {
+                fontPoints = value;
+            } else {
+                // Read when the application starts: set before it.
+                qputenv("QT_SCALE_FACTOR", QByteArray(argv[i]));
+            }
+        } else if (!outputDirectory && !word.starts_with("--")) {
+            outputDirectory = argv[i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (!outputDirectory) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt reads its own options from the command line: it gets none of ours.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    if (fontPoints) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(*fontPoints);
+        QApplication::setFont(font);
+    }
+    const QDir out(QString::fromLocal8Bit(outputDirectory));
     if (!QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "render_windows: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "render_windows: cannot create %s\n", outputDirectory);
         return 1;
     }
 

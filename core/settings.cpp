@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clock_text.h"
+#include "record_text.h"
 
 std::string GroupKey(int16_t index) {
     return keys::kGroupPrefix + LetterOfGroup(index);
@@ -35,7 +36,7 @@ std::optional<int64_t> ParseWholeNumber(const std::string& rawText) {
 
 std::string GroupRecordText(const GroupRecord& group) {
     return FormatClockList(group.Clocks) + '\t' + std::to_string(group.ZoneIndex) + '\t' +
-           std::to_string(group.DaylightIndex) + '\t' + group.DisplayText + '\t' +
+           std::to_string(group.DaylightIndex) + '\t' + CleanRecordText(group.DisplayText) + '\t' +
            FormatDuration(group.Duration);
 }
 

@@ -36,7 +36,8 @@ inline constexpr const char* kFalseText = "False";
 [[nodiscard]] std::optional<int64_t> ParseWholeNumber(const std::string& text);
 
 // The stored form of a group: clocks, zone, daylight, text and duration
-// joined by TAB.
+// joined by TAB. A TAB, CR or LF in the text is stored as a blank, so the
+// record always has its five fields.
 [[nodiscard]] std::string GroupRecordText(const GroupRecord& group);
 
 // Loads groups[index] from its record, whole or not at all: any fault

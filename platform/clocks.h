@@ -28,7 +28,7 @@ public:
     }
     // Milliseconds on a clock that only moves forward.
     [[nodiscard]] virtual int64_t MonotonicMs() = 0;
-    // Abbreviated names in the user's language (Latin-1).
+    // Abbreviated names in the user's language, in UTF-8: they are only shown.
     [[nodiscard]] virtual std::string ShortDayName(int dayOfWeek) = 0;  // 1 = Monday
     [[nodiscard]] virtual std::string ShortMonthName(int month) = 0;    // 1 = January
 };

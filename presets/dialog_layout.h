@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "ui/fonts.h"
 #include "ui/latin1.h"
 #include "ui/twips.h"
 
@@ -29,6 +30,7 @@ inline QLabel* AddLabel(QWidget* parent, const char* text, int left, int top) {
 // and the outer corner 400 twips right of and below the owner's.
 inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title, int width, int height) {
     dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setFont(WindowFont());
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);

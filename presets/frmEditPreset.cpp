@@ -13,6 +13,8 @@
 #include "dialog_layout.h"
 #include "preset_texts.h"
 #include "presets_store.h"
+#include "ui/accessible_label.h"
+#include "ui/popup_width.h"
 
 using namespace preset_dialogs;
 
@@ -59,28 +61,33 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
     setObjectName(QStringLiteral("frmEditPreset"));
     SetUpPresetDialog(this, owner, kEditPresetTitle, 8040, 3120);
 
-    AddLabel(this, "Preset Name", 240, 120);
+    QLabel* nameLabel = AddLabel(this, "Preset Name", 240, 120);
     m_presetName = new QLineEdit(this);
     m_presetName->setObjectName(QStringLiteral("PresetName"));
     PlaceInTwips(m_presetName, 240, 360, 2805, 315);
 
-    AddLabel(this, "Time Zone", 240, 840);
+    QLabel* zoneLabel = AddLabel(this, "Time Zone", 240, 840);
     m_timeZone = new QComboBox(this);
     m_timeZone->setObjectName(QStringLiteral("TimeZone"));
     PlaceInTwips(m_timeZone, 240, 1080, 7575, 315);
 
-    AddLabel(this, "Daylight Savings", 240, 1560);
+    QLabel* daylightLabel = AddLabel(this, "Daylight Savings", 240, 1560);
     m_daylight = new QComboBox(this);
     m_daylight->setObjectName(QStringLiteral("Daylight"));
     PlaceInTwips(m_daylight, 240, 1800, 7575, 315);
 
-    AddLabel(this, "Text Display", 240, 2280);
+    QLabel* textLabel = AddLabel(this, "Text Display", 240, 2280);
     m_textDisplay = new QComboBox(this);
     m_textDisplay->setObjectName(QStringLiteral("TextDisplay"));
     m_textDisplay->setEditable(true);
     m_textDisplay->setInsertPolicy(QComboBox::NoInsert);
     m_textDisplay->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     PlaceInTwips(m_textDisplay, 240, 2520, 2415, 315);
+    TieLabel(nameLabel, m_presetName);
+    TieLabel(zoneLabel, m_timeZone);
+    TieLabel(daylightLabel, m_daylight);
+    TieLabel(textLabel, m_textDisplay);
+    for (QComboBox* box : {m_timeZone, m_daylight, m_textDisplay}) WidenPopupToEntries(box);
 
     m_cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancelButton->setObjectName(QStringLiteral("CancelButton"));

@@ -10,6 +10,8 @@
 #include "dialog_layout.h"
 #include "frmEditPreset.h"
 #include "preset_texts.h"
+#include "ui/accessible_label.h"
+#include "ui/popup_width.h"
 
 using namespace preset_dialogs;
 
@@ -68,7 +70,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     setObjectName(QStringLiteral("frmPresets"));
     SetUpPresetDialog(this, owner, kPresetsTitle, 8040, 3120);
 
-    AddLabel(this, "Preset Name", 240, 120);
+    QLabel* nameLabel = AddLabel(this, "Preset Name", 240, 120);
     m_presetName = new QComboBox(this);
     m_presetName->setObjectName(QStringLiteral("PresetName"));
     m_presetName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -76,15 +78,20 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     m_editButton = AddButton(this, "EditButton", "&Edit...", 3480, 360);
     m_newButton = AddButton(this, "NewButton", "&New...", 5040, 360);
     m_removeButton = AddButton(this, "RemoveButton", "&Remove", 6600, 360);
-    AddLabel(this, "Time Zone", 240, 840);
+    QLabel* zoneLabel = AddLabel(this, "Time Zone", 240, 840);
     m_timeZone = AddReadOnlyBox(this, "TimeZone", 240, 1080, 7575);
-    AddLabel(this, "Daylight Savings", 240, 1560);
+    QLabel* daylightLabel = AddLabel(this, "Daylight Savings", 240, 1560);
     m_daylight = AddReadOnlyBox(this, "Daylight", 240, 1800, 7575);
-    AddLabel(this, "Text Display", 240, 2280);
+    QLabel* textLabel = AddLabel(this, "Text Display", 240, 2280);
     m_textDisplay = AddReadOnlyBox(this, "TextDisplay", 240, 2520, 3000);
     m_helpButton = AddButton(this, "HelpButton", "&Help...", 3480, 2520);
     m_cancelButton = AddButton(this, "CancelButton", "&Cancel", 5040, 2520);
     m_selectButton = AddButton(this, "SelectButton", "&Select", 6600, 2520);
+    TieLabel(nameLabel, m_presetName);
+    WidenPopupToEntries(m_presetName);
+    TieLabel(zoneLabel, m_timeZone);
+    TieLabel(daylightLabel, m_daylight);
+    TieLabel(textLabel, m_textDisplay);
 
     const QList<QWidget*> focusOrder = {m_presetName,   m_editButton,  m_newButton,   m_removeButton,
                                         m_timeZone,     m_daylight,    m_textDisplay, m_helpButton,

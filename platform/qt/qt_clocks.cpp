@@ -36,11 +36,10 @@ int64_t QtClocks::MonotonicMs() {
     return m_elapsed.elapsed();
 }
 
-// Characters outside Latin-1 come out as '?'.
 std::string QtClocks::ShortDayName(int dayOfWeek) {
-    return QLocale::system().dayName(dayOfWeek, QLocale::ShortFormat).toLatin1().toStdString();
+    return QLocale::system().dayName(dayOfWeek, QLocale::ShortFormat).toUtf8().toStdString();
 }
 
 std::string QtClocks::ShortMonthName(int month) {
-    return QLocale::system().monthName(month, QLocale::ShortFormat).toLatin1().toStdString();
+    return QLocale::system().monthName(month, QLocale::ShortFormat).toUtf8().toStdString();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/clock_text.h"
+#include "core/record_text.h"
 #include "core/settings.h"
 #include "platform/memory_settings_store.h"
 
@@ -180,6 +181,7 @@ TEST(GroupRecordText, FiveFieldsJoinedByTab) {
         {GroupRecord{}, "\t0\t0\t\t0"},
         {withCommand, "1-3,7-8,10\t14\t30\tLOBBY\t01:30:00"},
         {Loaded(SetOf({0, 99}), -1, 99, " A, B ", 90), "0,99\t-1\t99\t A, B \t00:01:30"},
+        {Loaded(SetOf({4}), 1, 2, "A\tB\r\nC", 0), "4\t1\t2\tA B  C\t0"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -339,7 +341,7 @@ TEST(LoadGroup, RandomHostileRecordsNeverCrash) {
         }
         ++loadedCount;
         // A loaded group came from a record of four or five fields whose
-        // fourth is the display text, and it saves and loads back unchanged.
+        // fourth is the display text, and it saves and loads back.
         const size_t tabs = static_cast<size_t>(std::count(text.begin(), text.end(), '\t'));
         ASSERT_TRUE(tabs == 3 || tabs == 4) << text;
         const size_t third = text.find('\t', text.find('\t', text.find('\t') + 1) + 1);
@@ -350,7 +352,10 @@ TEST(LoadGroup, RandomHostileRecordsNeverCrash) {
             GroupTable reloaded{};
             reloaded[16] = Scribbled();
             LoadGroup(again, reloaded, 16);
-            ASSERT_EQ(reloaded[16], group) << text;
+            // A line end in a loaded text is saved as a blank.
+            GroupRecord saved = group;
+            saved.DisplayText = CleanRecordText(group.DisplayText);
+            ASSERT_EQ(reloaded[16], saved) << text;
         }
     }
     // Both outcomes must really have been exercised.

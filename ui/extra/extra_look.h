@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
+
+#include "ui/fonts.h"
 
 class QLabel;
 class QWidget;
@@ -10,13 +11,6 @@ class QWidget;
 inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                                      Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-// The windows were designed for "MS Sans Serif", "Verdana" and "Fixedsys".
-// Where those are missing, the nearest installed families of similar width
-// stand in at the same sizes and styles.
-[[nodiscard]] QFont SansSerifFont(double points, bool bold = false);
-[[nodiscard]] QFont VerdanaFont(double points, bool bold, bool italic);
-[[nodiscard]] QFont FixedPitchFont(double points);
 
 // A label named after its control, in the given font.
 [[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font);

@@ -11,7 +11,7 @@
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About VelmKronvex"));
-    setFont(SansSerifFont(8));
+    setFont(WindowFont());
     setFixedSize(TwipsToPixels(6960, this), TwipsToPixels(3000, this));
 
     auto* logo = new MakerLogo(this);

@@ -1,5 +1,6 @@
 #include "frmHelp.h"
 
+#include <QEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,13 +12,39 @@ frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent,
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" Help"));
 
-    auto* browser = new QTextBrowser(this);
-    browser->setObjectName(QStringLiteral("HelpBrowser"));
-    browser->setOpenExternalLinks(true);
-    browser->setSource(QUrl::fromLocalFile(documentPath));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    m_browser->setOpenExternalLinks(true);
+    FollowPalette();
+    m_browser->setSource(QUrl::fromLocalFile(documentPath));
+    m_browser->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser);
+    layout->addWidget(m_browser);
     resize(TwipsToPixels(10500, this), TwipsToPixels(9000, this));
+}
+
+// The browser hears of a new palette after this window: it is watched itself.
+bool frmHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_browser && event->type() == QEvent::PaletteChange) {
+        FollowPalette();
+        m_browser->reload();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The document names no colours itself: headings, links, table headings and
+// notes take theirs from the palette, so that they stay readable on a light
+// or a dark background.
+void frmHelp::FollowPalette() {
+    const QPalette& palette = m_browser->palette();
+    const QString text = palette.color(QPalette::Text).name();
+    const QString shaded = palette.color(QPalette::AlternateBase).name();
+    const QString link = palette.color(QPalette::Link).name();
+    m_browser->document()->setDefaultStyleSheet(
+        QStringLiteral("body, h1, h2, td { color: %1; }"
+                       "a { color: %2; }"
+                       "th, .note { color: %1; background-color: %3; }")
+            .arg(text, link, shaded));
 }

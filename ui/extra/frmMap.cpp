@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "platform/qt/qt_file_system.h"
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 namespace {
@@ -34,6 +35,7 @@ QString WhereToPut(const FilePlaces& places) {
 frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Velm Kronvex Map of Clock Locations "));
+    setFont(WindowFont());
     resize(TwipsToPixels(9705, this), TwipsToPixels(6990, this));
 
     m_image = new QLabel(this);

@@ -13,7 +13,7 @@
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
-    setFont(SansSerifFont(8));
+    setFont(WindowFont());
     setFixedSize(TwipsToPixels(8280, this), TwipsToPixels(3930, this));
 
     auto* frame = new QFrame(this);

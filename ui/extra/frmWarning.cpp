@@ -37,7 +37,7 @@ frmWarning::frmWarning(SettingsStore& settings, QWidget* owner, const ClockHealt
     : QDialog(owner, kFixedDialogFlags), m_settings(settings) {
     setObjectName(QStringLiteral("frmWarning"));
     setWindowTitle(QStringLiteral("VelmKronvex - SYSTEM TIME WARNING"));
-    setFont(SansSerifFont(8));
+    setFont(WindowFont());
     // One line taller than the design, for the line on the clock's synchronisation.
     const int lineHeight = fontMetrics().lineSpacing();
     setFixedSize(TwipsToPixels(6030, this), TwipsToPixels(2730, this) + lineHeight);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/app_info.h"
@@ -29,11 +30,16 @@ void AddDivider(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
+// An entry's action runs while the popup menu is still up, and the main
+// window takes the focus back when the menu closes: the window is raised and
+// activated once that is over, or the window manager keeps it behind.
 void BringToFront(QWidget* window) {
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    window->raise();
-    window->activateWindow();
+    QTimer::singleShot(0, window, [window] {
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 std::string Quoted(const QString& path) {
@@ -107,7 +113,7 @@ void HelpMenu::ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow) {
     slot = window;
     std::erase_if(m_opened, [](const QPointer<QWidget>& opened) { return opened.isNull(); });
     m_opened.emplace_back(window);
-    window->show();
+    BringToFront(window);
 }
 
 QString HelpMenu::FirstPlace(const std::vector<std::string>& places) {

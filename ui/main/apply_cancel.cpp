@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/clock_text.h"
+#include "core/record_text.h"
 #include "core/settings.h"
 #include "frmMain.h"
 #include "link/send_cycle.h"
@@ -40,7 +41,7 @@ void frmMain::Apply() {
     const auto applied = static_cast<int16_t>(m_groupLetter->currentIndex());
     const auto zone = static_cast<int16_t>(m_timeZone->currentIndex());
     const auto daylight = static_cast<int16_t>(m_daylight->currentIndex());
-    const std::string displayText = BoxText(m_textDisplay);
+    const std::string displayText = CleanRecordText(BoxText(m_textDisplay));
 
     ClockSet edited{};
     const std::string error = ParseClockList(edited, BoxText(m_groupClockNumbers));
@@ -116,4 +117,8 @@ void frmMain::Cancel() {
     const auto shown = static_cast<int16_t>(m_groupLetter->currentIndex());
     m_tables.Groups[shown] = m_shownRecord;
     ShowGroup(shown);
+    // Cancel and Apply are disabled now; the focus goes where Apply leaves it,
+    // never on to a button the operator did not choose.
+    const ScopedFlag noValidation(m_validating);
+    m_groupLetter->setFocus();
 }

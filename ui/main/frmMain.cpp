@@ -14,15 +14,19 @@
 #include <QValidator>
 
 #include "core/clock_text.h"
+#include "core/record_text.h"
 #include "core/settings.h"
 #include "core/zone_tables.h"
 #include "frmMfgMode.h"
 #include "group_preview.h"
+#include "link/send_cycle.h"
 #include "main_texts.h"
 #include "mfg_password.h"
 #include "scoped_flag.h"
-#include "link/send_cycle.h"
+#include "ui/accessible_label.h"
+#include "ui/fonts.h"
 #include "ui/latin1.h"
+#include "ui/popup_width.h"
 #include "ui/twips.h"
 
 const QString frmMain::kTitle = QStringLiteral(" VelmKronvex from Velmora");
@@ -31,7 +35,6 @@ const QString frmMain::kMfgTitleSuffix = QStringLiteral("  [ MANUFACTURING MODE 
 namespace {
 
 constexpr int kDisplayTextLimit = 20;
-constexpr int kSavedHistoryEntries = 10;
 constexpr int kPanelWidthsTwips[4] = {3000, 2000, 2000, 1100};
 constexpr int kStatusBarHeightTwips = 315;
 
@@ -39,7 +42,7 @@ constexpr int kStatusBarHeightTwips = 315;
 // Texts that go into saved groups and packets: one Latin-1 byte per
 // character, and no TAB, CR or LF, which would split a saved record.
 bool AcceptableCharacter(QChar c) {
-    return c.unicode() <= 0xFF && c != QChar('\t') && c != QChar('\r') && c != QChar('\n');
+    return c.unicode() <= 0xFF && !IsRecordBreak(static_cast<char>(c.unicode()));
 }
 
 class RecordTextValidator : public QValidator {
@@ -104,6 +107,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildControls() {
+    setFont(WindowFont());
     setFixedSize(TwipsToPixels(7815, this), TwipsToPixels(3240, this));
 
     auto label = [this](const char* text, int left, int top) {
@@ -118,6 +122,7 @@ void frmMain::BuildControls() {
         c->setEditable(editable);
         c->setGeometry(place);
         c->setMaxVisibleItems(12);
+        WidenPopupToEntries(c);
         if (editable) {
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setCompleter(nullptr);
@@ -133,24 +138,24 @@ void frmMain::BuildControls() {
         return b;
     };
 
-    label("Group Letter", 165, 135);
+    QLabel* letterLabel = label("Group Letter", 165, 135);
     m_groupLetter = combo("GroupLetter", false, TwipsRect(165, 345, 915, 315, this));
     for (int16_t g = 0; g < kGroupCount; ++g) m_groupLetter->addItem(FromLatin1(LetterOfGroup(g)));
 
-    label("Group Clock Numbers", 1410, 135);
+    QLabel* clocksLabel = label("Group Clock Numbers", 1410, 135);
     m_groupClockNumbers = combo("GroupClockNumbers", true, TwipsRect(1410, 345, 3195, 315, this));
     m_presetsButton = button("PresetsButton", "&Presets...", TwipsRect(4935, 330, 1185, 330, this));
     m_helpButton = button("HelpButton", "Help...", TwipsRect(6450, 330, 1185, 330, this));
 
-    label("Time Zone", 165, 840);
+    QLabel* zoneLabel = label("Time Zone", 165, 840);
     m_timeZone = combo("TimeZone", false, TwipsRect(165, 1065, 7485, 315, this));
     for (int i = 0; i < kZoneCount; ++i) m_timeZone->addItem(FromLatin1(ZoneLabel(i)));
 
-    label("Daylight Savings", 165, 1530);
+    QLabel* daylightLabel = label("Daylight Savings", 165, 1530);
     m_daylight = combo("Daylight", false, TwipsRect(195, 1740, 7440, 315, this));
     for (int i = 0; i < kDaylightCount; ++i) m_daylight->addItem(FromLatin1(DaylightLabel(i)));
 
-    label("Text Display", 165, 2205);
+    QLabel* textLabel = label("Text Display", 165, 2205);
     m_textDisplay = combo("TextDisplay", true, TwipsRect(165, 2460, 2385, 315, this));
 
     m_durationLabel = label("Duration ", 2640, 2205);
@@ -158,6 +163,13 @@ void frmMain::BuildControls() {
     m_duration = new QLineEdit(this);
     m_duration->setObjectName("Duration");
     m_duration->setGeometry(TwipsRect(2640, 2460, 975, 315, this));
+
+    TieLabel(letterLabel, m_groupLetter);
+    TieLabel(clocksLabel, m_groupClockNumbers);
+    TieLabel(zoneLabel, m_timeZone);
+    TieLabel(daylightLabel, m_daylight);
+    TieLabel(textLabel, m_textDisplay);
+    TieLabel(m_durationLabel, m_duration);
 
     m_cancelButton = button("CancelButton", "Cancel", TwipsRect(3810, 2415, 1185, 330, this));
     m_applyButton = button("ApplyButton", "&Apply", TwipsRect(5130, 2415, 1185, 330, this));
@@ -270,22 +282,9 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::LoadHistory(QComboBox* box, const char* key) {
-    const std::string stored = m_settings.Read(key, "");
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    // At most ten pieces; the tenth takes the rest of the text.
-    while (pieces.size() + 1 < kSavedHistoryEntries) {
-        const size_t tab = stored.find('\t', start);
-        if (tab == std::string::npos) break;
-        pieces.push_back(stored.substr(start, tab - start));
-        start = tab + 1;
-    }
-    pieces.push_back(stored.substr(start));
     const QSignalBlocker blocker(box);
-    for (const std::string& piece : pieces) {
-        const std::string entry = TrimBlanks(piece);
-        if (!entry.empty()) box->addItem(FromLatin1(entry));
-    }
+    for (const std::string& entry : SplitStoredHistory(m_settings.Read(key, "")))
+        box->addItem(FromLatin1(entry));
     box->setCurrentIndex(-1);
 }
 
@@ -316,7 +315,7 @@ void frmMain::AddHistory(QComboBox* box, const QString& entry) {
 }
 
 void frmMain::AddTextHistory(const std::string& text) {
-    const std::string entry = TrimBlanks(text);
+    const std::string entry = TrimBlanks(CleanRecordText(text));
     if (entry.empty()) return;
     AddHistory(m_textDisplay, FromLatin1(entry));
 }
@@ -359,7 +358,7 @@ void frmMain::SaveWindowSettings() {
 }
 
 void frmMain::SetPanelText(int panel, const std::string& text) {
-    if (panel >= 1 && panel <= 4) m_panels[static_cast<size_t>(panel - 1)]->setText(FromLatin1(text));
+    if (panel >= 1 && panel <= 4) m_panels[static_cast<size_t>(panel - 1)]->setText(QString::fromUtf8(text));
 }
 
 // Validation when the focus leaves a box for another control of this window.
@@ -373,6 +372,19 @@ QWidget* frmMain::ValidatedBoxOf(QWidget* widget) const {
 }
 
 void frmMain::FocusChanged(QWidget* old, QWidget* now) {
+    ValidateOnFocusLoss(old, now);
+    ShowStartOfText(ValidatedBoxOf(old));
+}
+
+// A text box without the focus shows the start of its text.
+void frmMain::ShowStartOfText(QWidget* box) {
+    if (!box || m_closed) return;
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) edit = combo->lineEdit();
+    if (edit && !box->hasFocus() && !edit->hasFocus()) edit->setCursorPosition(0);
+}
+
+void frmMain::ValidateOnFocusLoss(QWidget* old, QWidget* now) {
     if (m_validating || m_closed) return;
     QWidget* box = ValidatedBoxOf(old);
     if (!box || !now || now->window() != this || ValidatedBoxOf(now) == box) return;
@@ -464,8 +476,16 @@ void frmMain::TextDisplayTextChanged(const QString& text) {
         return;
     }
     const std::string newText = ToLatin1(text);
+    // A text put here by the program (a preset, say) obeys the box's rules
+    // too: the box never holds a character that would split a saved record.
+    const std::string clean = CleanRecordText(newText);
+    if (clean != newText) {
+        SetBoxText(m_textDisplay, clean);
+        return;
+    }
     if (newText != m_shownRecord.DisplayText) SetChanged(true);
     AddTextHistory(newText);
+    ShowStartOfText(m_textDisplay);
 }
 
 void frmMain::TextDisplayChosen() {
@@ -641,9 +661,15 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 // Helpers.
 
-void frmMain::SetBoxText(QComboBox* box, const std::string& text) { box->setEditText(FromLatin1(text)); }
+void frmMain::SetBoxText(QComboBox* box, const std::string& text) {
+    box->setEditText(FromLatin1(text));
+    ShowStartOfText(box);
+}
 
-void frmMain::SetBoxText(QLineEdit* box, const std::string& text) { box->setText(FromLatin1(text)); }
+void frmMain::SetBoxText(QLineEdit* box, const std::string& text) {
+    box->setText(FromLatin1(text));
+    ShowStartOfText(box);
+}
 
 std::string frmMain::BoxText(const QComboBox* box) const { return ToLatin1(box->currentText()); }
 

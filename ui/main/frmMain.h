@@ -68,6 +68,8 @@ private:
     void AddHistory(QComboBox* box, const QString& entry);
 
     void FocusChanged(QWidget* old, QWidget* now);
+    void ValidateOnFocusLoss(QWidget* old, QWidget* now);
+    void ShowStartOfText(QWidget* box);
     QWidget* ValidatedBoxOf(QWidget* widget) const;
     bool Validate(QWidget* box);
     bool ValidateClockNumbers();

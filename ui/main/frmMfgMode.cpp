@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
@@ -14,20 +15,24 @@ frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
       m_boxes(boxes) {
     setObjectName("frmMfgMode");
     setWindowTitle(" VelmKronvex Manufacturing Mode");
+    setFont(WindowFont());
     setFixedSize(TwipsToPixels(4500, this), TwipsToPixels(1215, this));
 
     auto* prompt = new QLabel("Please enter the manufacturing mode password to use this feature", this);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Three lines must fit above the password box.
+    // Three lines must fit above the password box, and the text must end
+    // short of the Cancel button beside it.
     QFont promptFont = prompt->font();
     promptFont.setPointSizeF(promptFont.pointSizeF() * 0.9);
     prompt->setFont(promptFont);
-    prompt->setGeometry(TwipsRect(240, 120, 3015, 600, this));
+    prompt->setGeometry(TwipsRect(240, 120, 2820, 600, this));
 
     m_password = new QLineEdit(this);
     m_password->setObjectName("Password");
     m_password->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as an asterisk, whatever the style's own mask.
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_password->setGeometry(TwipsRect(240, 720, 2655, 285, this));
 
     m_okButton = new QPushButton("OK", this);

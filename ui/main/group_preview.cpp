@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/twips.h"
 
@@ -64,7 +65,8 @@ GroupPreviewLines::GroupPreviewLines(QWidget* window, QComboBox* timeZone, QComb
 void GroupPreviewLines::PlaceLines(QWidget* window) {
     QFont lineFont = window->font();
     lineFont.setPointSizeF(lineFont.pointSizeF() * kLineFontScale);
-    const int lineHeight = QFontMetrics(lineFont).height();
+    // A whole line, as the label lays it out: the exact height rounded up.
+    const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(lineFont).height()));
     const int right = TwipsToPixels(kRightTwips, window);
     // Each line starts after the label that shares its top.
     auto leftAfterLabel = [window](int top) {

@@ -69,6 +69,7 @@ private slots:
     void ClickOnApplyAfterAFailedValidationDoesNotApply();
     void EnterInPaddedTextLeavesTheWindowClean();
     void ExitDuringApplyClosesAfterIt();
+    void PasswordShowsAnAsteriskPerCharacter();
 };
 
 void ApplyMfgTest::MovingClocksYesThenNo() {
@@ -530,6 +531,18 @@ void ApplyMfgTest::ExitDuringApplyClosesAfterIt() {
     QCOMPARE(rig.settings.values["Group-D"], std::string("\t0\t0\t\t0"));
     QVERIFY(!rig.window->isVisible());
     QVERIFY(rig.settings.Has("MainLeft"));
+}
+
+void ApplyMfgTest::PasswordShowsAnAsteriskPerCharacter() {
+    ScriptedMessageBoxes boxes;
+    frmMfgMode dialog(
+        nullptr, [](const QString&) { return false; }, boxes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* password = dialog.findChild<QLineEdit*>("Password");
+    QTest::keyClicks(password, "s3cr t");
+    QCOMPARE(password->text(), QString("s3cr t"));
+    QCOMPARE(password->displayText(), QString("******"));
 }
 
 QTEST_MAIN(ApplyMfgTest)

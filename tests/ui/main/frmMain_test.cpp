@@ -1,14 +1,24 @@
+#include <QAccessible>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "main_window_rig.h"
+#include "platform/qt/qt_settings_store.h"
 #include "ui/twips.h"
 
 namespace {
 const QString kTitle = " VelmKronvex-M from Velmora";
+
+// A key pressed in the main window, where its focus is.
+void PressKey(MainWindowRig& rig, Qt::Key key) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : rig.window.get();
+    QTest::keyClick(target, key);
 }
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -37,6 +47,14 @@ private slots:
     void CloseSavesPositionAndHistories();
     void MinimisedCloseKeepsPosition();
     void EnterAndEscape();
+    void CancelLeavesNoButtonForEnter_data();
+    void CancelLeavesNoButtonForEnter();
+    void EnterPressesTheFocusedButton_data();
+    void EnterPressesTheFocusedButton();
+    void TextFromTheProgramLosesTabsAndLineEnds();
+    void DamagedHistoryEntryCannotDamageTheGroup();
+    void ScreenReaderHearsTheLabels();
+    void UnfocusedBoxesShowTheStartOfTheirText();
 };
 
 void MainWindowTest::FirstStartShowsEmptyGroupACentred() {
@@ -374,14 +392,16 @@ void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
     rig.settings.values["TextDisplayHistory"] = "";
     frmMain& window = rig.Open();
     // The tenth piece takes the rest of the text.
-    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9\t10"}));
+    // The tenth piece ends at its first TAB: no entry ever holds one.
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString(""));
 
     for (const char* text : {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12"})
         window.AddTextHistory(text);
     window.SaveWindowSettings();
-    QCOMPARE(rig.settings.values["TextDisplayHistory"], std::string("T12\tT11\tT10\tT9\tT8\tT7\tT6\tT5\tT4\tT3"));
-    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9\t10"));
+    QCOMPARE(rig.settings.values["TextDisplayHistory"],
+             std::string("T12\tT11\tT10\tT9\tT8\tT7\tT6\tT5\tT4\tT3"));
+    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9"));
 
     rig.settings.writes.clear();
     window.SaveWindowSettings();
@@ -439,6 +459,159 @@ void MainWindowTest::EnterAndEscape() {
     QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("NEW"));
     QCOMPARE(rig.tables.SendGroups[0].DisplayText, std::string("NEW"));
     QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+}
+
+void MainWindowTest::CancelLeavesNoButtonForEnter_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Cancel clicked") << false;
+    QTest::newRow("Enter on Cancel") << true;
+}
+
+void MainWindowTest::CancelLeavesNoButtonForEnter() {
+    QFETCH(bool, byEnter);
+    MainWindowRig rig;
+    rig.Store('A', "1-2\t0\t0\tOLD\t0");
+    frmMain& window = rig.Open();
+    rig.TypeInto(rig.Combo("TextDisplay"), "NEW");
+    QPushButton* cancel = rig.Button("CancelButton");
+    if (byEnter) {
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("OLD"));
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+    // The focus is back where it starts, as after Apply.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
+
+    PressKey(rig, Qt::Key_Return);
+    PressKey(rig, Qt::Key_Escape);
+    PressKey(rig, Qt::Key_Return);
+    QVERIFY(window.isVisible());
+    QVERIFY(rig.boxes.shown.empty());
+    QVERIFY(!rig.Wrote("Group-A"));
+}
+
+void MainWindowTest::EnterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Exit") << "ExitButton";
+    QTest::newRow("Presets") << "PresetsButton";
+    QTest::newRow("Help") << "HelpButton";
+}
+
+void MainWindowTest::EnterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    int presets = 0;
+    int help = 0;
+    window.SetPresetsAction([&] {
+        ++presets;
+        return false;
+    });
+    window.SetHelpAction([&](QWidget*) { ++help; });
+    QPushButton* pressed = rig.Button(button.toLatin1().constData());
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key_Return);
+    QCOMPARE(window.isVisible(), button != "ExitButton");
+    QCOMPARE(presets, button == "PresetsButton" ? 1 : 0);
+    QCOMPARE(help, button == "HelpButton" ? 1 : 0);
+}
+
+void MainWindowTest::TextFromTheProgramLosesTabsAndLineEnds() {
+    MainWindowRig rig;
+    rig.Store('A', "1-2\t0\t0\tOLD\t0");
+    rig.Open();
+    QComboBox* text = rig.Combo("TextDisplay");
+    text->setEditText("WEL\tCOME\r\n");
+    QCOMPARE(text->currentText(), QString("WEL COME  "));
+    QCOMPARE(rig.Items("TextDisplay").value(0), QString("WEL COME"));
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    rig.Button("ApplyButton")->click();
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("WEL COME  "));
+    QCOMPARE(rig.settings.values["Group-A"], std::string("1-2\t0\t0\tWEL COME  \t0"));
+}
+
+// A history damaged by an earlier run holds TABs in its tenth piece. The
+// entry chosen from the list and applied must not damage the group, which is
+// checked after a restart from the settings file.
+void MainWindowTest::DamagedHistoryEntryCannotDamageTheGroup() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    {
+        QtSettingsStore store;
+        store.Write("Group-A", "1-2\t3\t4\tOLD\t0");
+        store.Write("TextDisplayHistory", "T1\tT2\tT3\tT4\tT5\tT6\tT7\tT8\tT9\tT10\tT11\tT12");
+        MainWindowRig rig;
+        rig.fileStore = &store;
+        rig.Open();
+        QComboBox* text = rig.Combo("TextDisplay");
+        QCOMPARE(rig.Items("TextDisplay").size(), 11);  // the ten stored and the shown "OLD" on top
+        text->setFocus();
+        for (int i = 0; i < 11; ++i) QTest::keyClick(text, Qt::Key_Down);
+        QCOMPARE(text->currentText(), QString("T10"));
+        QVERIFY(rig.Button("ApplyButton")->isEnabled());
+        rig.Button("ApplyButton")->click();
+        QCOMPARE(store.Read("Group-A", ""), std::string("1-2\t3\t4\tT10\t0"));
+    }
+    QtSettingsStore store;
+    MainWindowRig restarted;
+    restarted.fileStore = &store;
+    restarted.Open();
+    QCOMPARE(restarted.tables.Groups[0].DisplayText, std::string("T10"));
+    QCOMPARE(restarted.tables.Groups[0].ZoneIndex, int16_t(3));
+    QCOMPARE(restarted.Combo("TextDisplay")->currentText(), QString("T10"));
+    const QStringList history = restarted.Items("TextDisplay");
+    QVERIFY(history.size() <= 11);
+    for (const QString& entry : history) QVERIFY2(!entry.contains('\t'), qPrintable(entry));
+    const std::string stored = store.Read("TextDisplayHistory", "");
+    QCOMPARE(std::count(stored.begin(), stored.end(), '\t'), 9);
+}
+
+void MainWindowTest::ScreenReaderHearsTheLabels() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    const std::pair<const char*, QString> kBoxes[] = {
+        {"GroupLetter", "Group Letter"}, {"GroupClockNumbers", "Group Clock Numbers"},
+        {"TimeZone", "Time Zone"},       {"Daylight", "Daylight Savings"},
+        {"TextDisplay", "Text Display"}, {"Duration", "Duration"},
+    };
+    for (const auto& [name, caption] : kBoxes) {
+        auto* box = window.findChild<QWidget*>(name);
+        QVERIFY2(box, name);
+        QCOMPARE(box->accessibleName(), caption);
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            QCOMPARE(combo->lineEdit()->accessibleName(), caption);
+        // The caption label is the box's label for assistive tools.
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(access);
+        const auto labels = access->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name).trimmed(), caption);
+    }
+    // No access keys were added with the labels.
+    for (QLabel* label : window.findChildren<QLabel*>()) QVERIFY(!label->text().contains('&'));
+}
+
+void MainWindowTest::UnfocusedBoxesShowTheStartOfTheirText() {
+    MainWindowRig rig;
+    rig.Store('A', "1\t0\t0\tABCDEFGHIJKLMNOPQRST\t0");
+    rig.Open();
+    QLineEdit* edit = rig.Combo("TextDisplay")->lineEdit();
+    QCOMPARE(edit->cursorPosition(), 0);
+    // Applied with Enter in the box: the group is shown again and the focus
+    // moves on, leaving the box at the start of its text.
+    rig.TypeInto(rig.Combo("TextDisplay"), "ABCDEFGHIJKLMNOPQRSU");
+    QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Return);
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("ABCDEFGHIJKLMNOPQRSU"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
+    QCOMPARE(edit->cursorPosition(), 0);
+    // Left by Tab after typing: the same.
+    rig.TypeInto(rig.Combo("TextDisplay"), "ZYXWVUTSRQPONMLKJIHG");
+    QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Duration()));
+    QCOMPARE(edit->cursorPosition(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -34,8 +34,9 @@ struct MainWindowRig {
     }
 
     frmMain& Open(bool activate = true) {
-        FillGroupTables(tables, settings);
-        window = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
+        SettingsStore& store = fileStore ? *fileStore : settings;
+        FillGroupTables(tables, store);
+        window = std::make_unique<frmMain>(tables, store, boxes, pump, pointer);
         if (activate) {
             window->show();
             QApplication::setActiveWindow(window.get());
@@ -83,6 +84,8 @@ struct MainWindowRig {
     }
 
     MemorySettingsStore settings;
+    // When set, the window reads and writes this store instead of settings.
+    SettingsStore* fileStore = nullptr;
     ClockTables tables;
     ScriptedMessageBoxes boxes;
     ScriptedMessageBoxes senderBoxes;

@@ -10,6 +10,7 @@
 
 #include "main_window_rig.h"
 #include "platform/qt/qt_file_system.h"
+#include "platform/qt/qt_settings_store.h"
 #include "presets/frmPresets.h"
 
 class PresetsIntegrationTest : public QObject {
@@ -18,6 +19,7 @@ class PresetsIntegrationTest : public QObject {
 private slots:
     void SelectMarksTheGroupChanged_data();
     void SelectMarksTheGroupChanged();
+    void PresetTextWithTabCannotDamageTheGroup();
 };
 
 void PresetsIntegrationTest::SelectMarksTheGroupChanged_data() {
@@ -59,6 +61,53 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
     QCOMPARE(window.focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
     // Nothing reaches the group until Apply.
     QCOMPARE(rig.tables.Groups[0].DisplayText, record.section('\t', 3, 3).toStdString());
+}
+
+// A hand-edited presets file may hold a TAB in a display text. Selected and
+// applied, it must leave a whole group behind, checked after a restart from
+// the settings file.
+void PresetsIntegrationTest::PresetTextWithTabCannotDamageTheGroup() {
+    QTemporaryDir directory;
+    const QString path = QDir(directory.path()).filePath("VelmKronvex-Presets.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\"Lobby\",8,30,\"WEL\tCOME\"\r\n");
+    file.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory.path()));
+    {
+        QtSettingsStore store;
+        store.Write("Group-A", "1\t0\t0\tOLD\t0");
+        MainWindowRig rig;
+        rig.fileStore = &store;
+        QtFileSystem files;
+        frmMain& window = rig.Open();
+        window.SetPresetsAction([&] {
+            frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), store,
+                               rig.boxes, files, PresetsPlace{path.toStdString(), {}, false},
+                               [](QWidget*) {});
+            return presets.exec() == QDialog::Accepted;
+        });
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton*>("SelectButton")->click();
+        });
+        rig.Button("PresetsButton")->click();
+        QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("WEL COME"));
+        QCOMPARE(rig.Items("TextDisplay").value(0), QString("WEL COME"));
+        rig.Button("ApplyButton")->click();
+        QCOMPARE(store.Read("Group-A", ""), std::string("1\t8\t30\tWEL COME\t0"));
+    }
+    QtSettingsStore store;
+    MainWindowRig restarted;
+    restarted.fileStore = &store;
+    restarted.Open();
+    QCOMPARE(restarted.tables.Groups[0].DisplayText, std::string("WEL COME"));
+    QCOMPARE(restarted.tables.Groups[0].ZoneIndex, int16_t(8));
+    QCOMPARE(restarted.tables.Groups[0].DaylightIndex, int16_t(30));
+    const QStringList history = restarted.Items("TextDisplay");
+    QVERIFY(history.size() <= 10);
+    for (const QString& entry : history) QVERIFY2(!entry.contains('\t'), qPrintable(entry));
 }
 
 QTEST_MAIN(PresetsIntegrationTest)

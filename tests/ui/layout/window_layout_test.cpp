@@ -1,0 +1,309 @@
+// Every window at desktop fonts of 9, 10 and 11 points: every caption fits
+// its control and no two controls overlap. The scale factor comes from the
+// environment (QT_SCALE_FACTOR); CTest runs this at 1, 1.5 and 2.
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "core/group_table.h"
+#include "fakes.h"
+#include "platform/memory_settings_store.h"
+#include "platform/qt/qt_file_system.h"
+#include "presets/frmEditPreset.h"
+#include "presets/frmPresets.h"
+#include "ui/extra/frmAbout.h"
+#include "ui/extra/frmClockStatus.h"
+#include "ui/extra/frmHelp.h"
+#include "ui/extra/frmMap.h"
+#include "ui/extra/frmSplash.h"
+#include "ui/extra/frmSummary.h"
+#include "ui/extra/frmWarning.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmMfgMode.h"
+
+namespace {
+
+QString Caption(QString text) {
+    // An access key's '&' is not shown; "&&" shows one '&'.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove('&');
+    text.replace(QChar(1), QChar('&'));
+    return text;
+}
+
+// What does not fit, as "name: reason" lines; empty when everything fits.
+QStringList CaptionFaults(QWidget* window) {
+    QStringList faults;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window)) continue;
+        const QString name = control->objectName().isEmpty()
+                                 ? QString::fromLatin1(control->metaObject()->className())
+                                 : control->objectName();
+        const QFontMetrics metrics = control->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                              -label->margin(), -label->margin());
+            const QString text =
+                label->textFormat() == Qt::PlainText ? label->text() : Caption(label->text());
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = metrics.boundingRect(room, flags, text);
+            if (needed.width() > room.width() || needed.height() > room.height())
+                faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                              .arg(name, text)
+                              .arg(needed.width())
+                              .arg(needed.height())
+                              .arg(room.width())
+                              .arg(room.height());
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QString text = Caption(button->text());
+            if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
+                faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                              .arg(name, text)
+                              .arg(metrics.horizontalAdvance(text))
+                              .arg(metrics.height())
+                              .arg(room.width())
+                              .arg(room.height());
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            const QString text = Caption(box->text());
+            if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
+                faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
+                              .arg(name, text)
+                              .arg(metrics.horizontalAdvance(text))
+                              .arg(metrics.height())
+                              .arg(room.width())
+                              .arg(room.height());
+        } else {
+            continue;
+        }
+        // No caption reaches past its window's edge.
+        const QWidget* parent = control->parentWidget();
+        if (!parent->rect().contains(control->geometry()))
+            faults << QStringLiteral("%1 reaches outside %2").arg(name, parent->objectName());
+    }
+    return faults;
+}
+
+// Controls of the same parent whose places overlap.
+QStringList Overlaps(QWidget* window) {
+    QStringList faults;
+    QList<QWidget*> parents{window};
+    parents += window->findChildren<QWidget*>();
+    for (QWidget* parent : parents) {
+        // A combo box, scroll area or such draws its own parts.
+        if (parent != window && parent->objectName().isEmpty()) continue;
+        if (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractScrollArea*>(parent)) continue;
+        QList<QWidget*> controls;
+        for (QObject* child : parent->children()) {
+            auto* control = qobject_cast<QWidget*>(child);
+            if (control && !control->isWindow() && control->isVisibleTo(window)) controls << control;
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                    faults << QStringLiteral("%1 overlaps %2")
+                                  .arg(controls[i]->objectName().isEmpty()
+                                           ? controls[i]->metaObject()->className()
+                                           : controls[i]->objectName(),
+                                       controls[j]->objectName().isEmpty()
+                                           ? controls[j]->metaObject()->className()
+                                           : controls[j]->objectName());
+            }
+        }
+    }
+    return faults;
+}
+
+struct Windows {
+    Windows() {
+        tables.Groups[0].DisplayText = "ABCDEFGHIJKLMNOPQRST";
+        settings.values["TextDisplayHistory"] = "A MUCH LONGER HISTORY ENTRY THAN THE BOX\tB";
+        main = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
+        main->SetPanelText(1, "Sending to Clock Number 99");
+        main->SetPanelText(2, "Using COM32767");
+        main->SetPanelText(3, "Wed, Sep 30, 2026");
+        main->SetPanelText(4, "23:59:59");
+        QFile presets(directory.filePath("VelmKronvex-Presets.txt"));
+        presets.open(QIODevice::WriteOnly);
+        presets.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
+    }
+    ClockTables tables;
+    MemorySettingsStore settings;
+    ScriptedMessageBoxes boxes;
+    CallbackPump pump;
+    CountingPointer pointer;
+    QTemporaryDir temporary;
+    QDir directory{temporary.path()};
+    QtFileSystem files;
+    ClockStatus status;
+    std::unique_ptr<frmMain> main;
+};
+
+using MakeWindow = std::function<std::unique_ptr<QWidget>(Windows&)>;
+
+const std::pair<const char*, MakeWindow> kWindows[] = {
+    {"main", [](Windows& w) { return std::unique_ptr<QWidget>(w.main.release()); }},
+    {"mfg mode",
+     [](Windows& w) {
+         return std::make_unique<frmMfgMode>(
+             nullptr, [](const QString&) { return false; }, w.boxes);
+     }},
+    {"presets",
+     [](Windows& w) {
+         return std::make_unique<frmPresets>(
+             nullptr, w.main->TimeZone(), w.main->Daylight(), w.main->TextDisplay(), w.settings, w.boxes,
+             w.files, PresetsPlace{w.directory.filePath("VelmKronvex-Presets.txt").toStdString(), {}, false},
+             [](QWidget*) {});
+     }},
+    {"edit preset",
+     [](Windows& w) {
+         static PresetEdit edit;
+         edit = PresetEdit{"Lobby", 8, 30, "WELCOME", 40, false};
+         return std::make_unique<frmEditPreset>(nullptr, edit, w.main->TimeZone(), w.main->Daylight(),
+                                                w.main->TextDisplay(), w.boxes);
+     }},
+    {"splash", [](Windows&) { return std::make_unique<frmSplash>(); }},
+    {"about", [](Windows&) { return std::make_unique<frmAbout>(); }},
+    {"warning", [](Windows& w) { return std::make_unique<frmWarning>(w.settings); }},
+    {"summary", [](Windows& w) { return std::make_unique<frmSummary>(w.tables.Groups); }},
+    {"map missing",
+     [](Windows& w) {
+         return std::make_unique<frmMap>(FilePlaces{w.directory.path().toStdString(), {}, {}});
+     }},
+    {"help", [](Windows& w) { return std::make_unique<frmHelp>(w.directory.filePath("none.html")); }},
+    {"clock status", [](Windows& w) { return std::make_unique<frmClockStatus>(w.status, w.settings); }},
+};
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void EveryCaptionFitsAndNothingOverlaps_data();
+    void EveryCaptionFitsAndNothingOverlaps();
+    void DisplayTextShowsTwentyCapitalsFromTheStart_data();
+    void DisplayTextShowsTwentyCapitalsFromTheStart();
+    void PopupListsAreAsWideAsTheirEntries();
+
+private:
+    void SetDesktopFont(double points);
+};
+
+void WindowLayoutTest::initTestCase() {
+    // The scale factor really is in force.
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    QCOMPARE(qApp->devicePixelRatio(), scale);
+}
+
+void WindowLayoutTest::SetDesktopFont(double points) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+}
+
+void WindowLayoutTest::EveryCaptionFitsAndNothingOverlaps_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<int>("window");
+    for (double points : {9.0, 10.0, 11.0}) {
+        for (int i = 0; i < int(std::size(kWindows)); ++i)
+            QTest::addRow("%s at %g pt", kWindows[i].first, points) << points << i;
+    }
+}
+
+void WindowLayoutTest::EveryCaptionFitsAndNothingOverlaps() {
+    QFETCH(double, points);
+    QFETCH(int, window);
+    SetDesktopFont(points);
+    Windows windows;
+    std::unique_ptr<QWidget> shown = kWindows[window].second(windows);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const QStringList faults = CaptionFaults(shown.get()) + Overlaps(shown.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void WindowLayoutTest::DisplayTextShowsTwentyCapitalsFromTheStart_data() {
+    QTest::addColumn<double>("points");
+    for (double points : {9.0, 10.0, 11.0}) QTest::addRow("%g pt", points) << points;
+}
+
+// Twenty capitals fit the box whole: showing the end of the text looks the
+// same as showing its start. An unfocused box shows the start.
+void WindowLayoutTest::DisplayTextShowsTwentyCapitalsFromTheStart() {
+    QFETCH(double, points);
+    SetDesktopFont(points);
+    Windows windows;
+    frmMain& main = *windows.main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QLineEdit* edit = main.TextDisplay()->lineEdit();
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNOPQRST"));
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->cursorPosition(), 0);
+    const QImage start = edit->grab().toImage();
+    edit->setCursorPosition(20);
+    const QImage end = edit->grab().toImage();
+    QVERIFY2(start == end,
+             qPrintable(QStringLiteral("the text needs %1 pixels; the box's line edit is %2 wide")
+                            .arg(edit->fontMetrics().horizontalAdvance(edit->text()))
+                            .arg(edit->width())));
+}
+
+void WindowLayoutTest::PopupListsAreAsWideAsTheirEntries() {
+    SetDesktopFont(10);
+    Windows windows;
+    frmMain& main = *windows.main;
+    PresetEdit edit{"Lobby", 8, 30, "WELCOME", 40, false};
+    frmEditPreset editor(nullptr, edit, main.TimeZone(), main.Daylight(), main.TextDisplay(), windows.boxes);
+    QList<QComboBox*> boxes{main.TimeZone(), main.Daylight(), main.TextDisplay()};
+    boxes += editor.findChildren<QComboBox*>();
+    main.show();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    for (QComboBox* box : boxes) {
+        const QSize placed = box->size();
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        for (int row = 0; row < box->count(); ++row) {
+            const int needed = list->sizeHintForIndex(list->model()->index(row, 0)).width();
+            QVERIFY2(needed <= list->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 of %2 \"%3\": needs %4, has %5")
+                                    .arg(box->objectName(), box->window()->objectName(), box->itemText(row))
+                                    .arg(needed)
+                                    .arg(list->viewport()->width())));
+        }
+        box->hidePopup();
+        // The control itself keeps its place.
+        QCOMPARE(box->size(), placed);
+    }
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"
