@@ -19,6 +19,8 @@ const std::array kOptions = {
     Option{"--help", "", "print this help and exit", 0, [](CommandLine& line, auto) { line.Help = true; }},
     Option{"--version", "", "print the version and exit", 0,
            [](CommandLine& line, auto) { line.Version = true; }},
+    Option{"--service", "", "send without windows, with ARG as the link; no display needed", 0,
+           [](CommandLine& line, auto) { line.Service = true; }},
     Option{"--list-ports", "", "list the serial ports and what COM<n> opens; exit", 0,
            [](CommandLine& line, auto) { line.ListPorts = true; }},
     Option{"--map-port", "COM<n> DEVICE", "make COM<n> open DEVICE (not on Windows); exit", 2,

@@ -11,6 +11,7 @@
 struct CommandLine {
     bool Help = false;
     bool Version = false;
+    bool Service = false;  // the sender alone, without windows
     bool ListPorts = false;
     std::vector<std::pair<std::string, std::string>> MapPorts;  // COM<n>, device; in the order given
     std::string Argument;

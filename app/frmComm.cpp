@@ -1,24 +1,175 @@
 #include "frmComm.h"
 
+#include <QDir>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include "core/serial_mapping.h"
+#include "link/link_setup.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link")
+
+QString FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A log line keeps the message's line breaks as new lines.
+QString LogText(const std::string& text) {
+    QString line = FromLatin1(text);
+    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return line;
+}
+
+}  // namespace
+
+QString RuntimeFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
 frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
                  Clocks& clocks)
-    : m_boxes(boxes),
+    : m_settings(settings),
+      m_panels(panels),
+      m_boxes(boxes),
       m_serial(settings),
       m_advisingSerial(m_serial, m_devices, settings),
       m_timer([this] {
-          if (m_sender) m_sender->Tick();
+          if (!m_sender) return;
+          if (m_editorTick) {
+              m_editorTick();
+              m_sender->ShowClockPanels();
+          } else {
+              m_sender->Tick();
+          }
+          if (m_afterTick) m_afterTick();
       }),
-      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_advisingSerial, m_udp, m_timer)) {}
+      m_sender(std::make_unique<Sender>(tables, clocks, panels, m_advisingSerial, m_udp, m_timer)) {
+    m_retry.setInterval(kLinkRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { Attempt(); });
+}
 
 frmComm::~frmComm() {
+    m_retry.stop();
     m_timer.Stop();
     m_sender.reset();
     m_udp.Close();
     m_serial.Close();
+    if (m_lock) m_lock->unlock();
+}
+
+std::string frmComm::Place(const LinkChoice& choice) const {
+    const std::string device = choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
+                                   ? SerialDeviceOf(m_settings, choice.Port)
+                                   : std::string();
+    return LinkPlaceText(choice, device);
+}
+
+bool frmComm::LockLine(const LinkChoice& choice) {
+    if (m_lock) return true;
+    // A port number the serial port cannot hold is refused before any device is named.
+    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return true;
+    const std::string device =
+        choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
+    const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
+                         QString::fromStdString(LinkLockName(choice, device)) + QStringLiteral(".lock");
+    auto lock = std::make_unique<QLockFile>(path);
+    // Never stale by age: only a lock whose process has gone is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) return false;
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool frmComm::Sending() const {
+    return m_sender && m_sender->LinkMode != kLinkDisabled;
 }
 
 void frmComm::Load(const std::string& argument) {
+    m_mode = Mode::Window;
+    m_choice = ParseLinkArgument(argument);
+    if (m_choice && !LockLine(*m_choice)) {
+        m_sender->ResetCycle();
+        m_panels.SetPanelText(2, LinkPanelText(*m_choice));
+        m_panels.SetPanelText(1, kLineInUseText);
+        qCInfo(lcLink).noquote() << "Not sending:" << FromLatin1(Place(*m_choice))
+                                 << "is used by another process";
+        m_timer.Start(kTickMs);
+        m_retry.start();
+        return;
+    }
     m_sender->SetUp(argument, m_boxes);
+    // A window that cannot send leaves the line to whoever can.
+    if (!Sending()) m_lock.reset();
+}
+
+bool frmComm::LoadService(const std::string& argument) {
+    m_mode = Mode::Service;
+    m_choice = ParseLinkArgument(argument);
+    if (!m_choice) {
+        qCCritical(lcLink).noquote() << LogText(NotRecognizedMessage(argument));
+        return false;
+    }
+    m_sender->ResetCycle();
+    m_timer.Start(kTickMs);
+    Attempt();
+    return true;
+}
+
+void frmComm::LoadEditor(std::function<void()> tick) {
+    m_mode = Mode::Editor;
+    m_editorTick = std::move(tick);
+    m_sender->ResetCycle();
+    m_timer.Start(kTickMs);
+}
+
+void frmComm::Attempt() {
+    if (!m_choice || Sending()) {
+        m_retry.stop();
+        return;
+    }
+    LinkOutcome outcome = LinkOutcome::Open;
+    std::string text;
+    if (!LockLine(*m_choice)) {
+        outcome = LinkOutcome::Held;
+        text = Place(*m_choice);
+    } else if (const std::optional<std::string> failure = m_sender->OpenLink(*m_choice)) {
+        outcome = LinkOutcome::Failed;
+        text = *failure;
+    } else {
+        text = LinkPanelText(*m_choice);
+    }
+
+    if (m_mode == Mode::Window) {
+        // The window waits only for the line to come free; the link itself is
+        // set up once, as at start-up.
+        if (outcome == LinkOutcome::Held) return;
+        m_retry.stop();
+        if (outcome == LinkOutcome::Failed) {
+            m_lock.reset();
+            m_boxes.Show(LinkErrorBox(text));
+            m_panels.SetPanelText(1, kSendingDisabledText);
+        } else {
+            qCInfo(lcLink).noquote() << "Sending:" << FromLatin1(text);
+        }
+        return;
+    }
+
+    if (outcome == LinkOutcome::Held) m_panels.SetPanelText(1, kLineInUseText);
+    if (outcome == LinkOutcome::Failed) m_panels.SetPanelText(1, kSendingDisabledText);
+    const LinkStep step = m_retryState.After(outcome, text);
+    if (step.LogLine) {
+        if (outcome == LinkOutcome::Open)
+            qCInfo(lcLink).noquote() << LogText(*step.LogLine);
+        else
+            qCWarning(lcLink).noquote() << LogText(*step.LogLine);
+    }
+    if (step.RetryLater && !m_retry.isActive()) m_retry.start();
+    if (!step.RetryLater) m_retry.stop();
 }
 
 void frmComm::AttachStatus(ClockStatus& status) {

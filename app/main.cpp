@@ -9,7 +9,9 @@
 #include "command_line.h"
 #include "event_log.h"
 #include "port_commands.h"
+#include "platform/qt/qt_settings_store.h"
 #include "program.h"
+#include "service.h"
 #include "termination.h"
 
 #ifdef _WIN32
@@ -59,19 +61,40 @@ int main(int argc, char** argv) {
     }
 
     int qtArgc = std::min(argc, 1);
+    // --log-file: the same log lines also go to the file.
+    auto startLogFile = [&line, &programName] {
+        if (line.LogFile.empty()) return true;
+        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
+        if (const std::optional<QString> failure = StartLogFile(path)) {
+            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
+                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
+            return false;
+        }
+        return true;
+    };
+    if (line.Service) {
+        // No display: the log goes to standard error, where a service
+        // manager's journal keeps it.
+        if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
+        QCoreApplication app(qtArgc, argv);
+        if (!startLogFile()) return 2;
+        // Checked before the store opens its file: a named pipe there would block for good.
+        if (const auto fault = QtSettingsStore::FindPlaceFault()) {
+            qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
+            return 1;
+        }
+        Service service(line.Argument);
+        if (!service.Start()) return 1;
+        // Ending on request stops the timer and releases the line and its lock.
+        const TerminationWatch termination([] { QCoreApplication::quit(); });
+        return QCoreApplication::exec();
+    }
     if (line.ListPorts || !line.MapPorts.empty()) {
         const QCoreApplication app(qtArgc, argv);
         return RunPortCommands(line, programName);
     }
     QApplication app(qtArgc, argv);
-    if (!line.LogFile.empty()) {
-        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
-        if (const std::optional<QString> failure = StartLogFile(path)) {
-            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
-                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
-            return 2;
-        }
-    }
+    if (!startLogFile()) return 2;
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the

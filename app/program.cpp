@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QThread>
 
+#include "app/editor_link.h"
 #include "app/event_log.h"
 #include "app/frmComm.h"
+#include "app/service_host.h"
 #include "core/app_info.h"
 #include "link/clock_status.h"
 #include "platform/qt/qt_clocks.h"
@@ -63,6 +65,7 @@ Program::~Program() {
     // The sender and the clock watch write into the main window's status bar: they go first.
     m_clockHealthWatch.reset();
     m_comm.reset();
+    m_editor.reset();
     m_helpMenu.reset();
     m_main.reset();
     qCInfo(lcProgram) << "Shut down";
@@ -148,6 +151,16 @@ void Program::ShowMain() {
 void Program::LoadSender() {
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
     m_comm->AttachStatus(*m_status);
+    // While a service sends for these settings, this window is its editor:
+    // the hand-offs go to the service and the link stays closed here.
+    auto editor = std::make_unique<EditorLink>(
+        m_tables, *m_main, *m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    if (editor->Connect()) {
+        m_editor = std::move(editor);
+        m_comm->LoadEditor([this] { m_editor->Tick(); });
+        return;
+    }
+    editor.reset();
     m_comm->Load(m_argument.toLatin1().toStdString());
 }
 
@@ -156,6 +169,7 @@ void Program::LoadSender() {
 void Program::CloseOtherWindows() {
     m_helpMenu->CloseWindows();
     m_comm.reset();
+    m_editor.reset();
     QCoreApplication::quit();
 }
 

@@ -7,6 +7,7 @@
 
 class ClockHealthService;
 class ClockHealthWatch;
+class EditorLink;
 class frmComm;
 class frmMain;
 class frmSplash;
@@ -66,4 +67,5 @@ private:
     std::unique_ptr<HelpMenu> m_helpMenu;
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ClockHealthWatch> m_clockHealthWatch;
+    std::unique_ptr<EditorLink> m_editor;
 };

@@ -40,9 +40,11 @@ std::string PortFailureMessage(int32_t port, PortFailure failure, const std::str
            "\r" + description;
 }
 
-namespace {
+std::string LinkPanelText(const LinkChoice& choice) {
+    return (choice.LinkMode == kLinkSerial ? kUsingComText : kUsingUdpText) + std::to_string(choice.Port);
+}
 
-MessageRequest ErrorBox(const std::string& text) {
+MessageRequest LinkErrorBox(const std::string& text) {
     MessageRequest request;
     request.text = text;
     request.buttons = MessageButtons::Ok;
@@ -52,20 +54,16 @@ MessageRequest ErrorBox(const std::string& text) {
     return request;
 }
 
-}  // namespace
-
-void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
+void Sender::ResetCycle() {
     CursorGroup = kGroupCount - 1;
     CursorClock = kClockCount - 1;
     PacketBuffer = EmptyPacket();
     LinkMode = kLinkDisabled;
+}
 
-    const std::optional<LinkChoice> choice = ParseLinkArgument(argument);
-    std::optional<std::string> message;
-    if (!choice) {
-        message = NotRecognizedMessage(argument);
-    } else if (choice->LinkMode == kLinkSerial) {
-        const int32_t port = choice->Port;
+std::optional<std::string> Sender::OpenLink(const LinkChoice& choice) {
+    if (choice.LinkMode == kLinkSerial) {
+        const int32_t port = choice.Port;
         std::optional<std::string> refused;
         if (port > kHighestSerialPort) {
             refused = kInvalidPortNumberText;
@@ -73,20 +71,23 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
             refused = m_serial.SetPortNumber(static_cast<int16_t>(port));
             if (!refused) refused = m_serial.SetSettings(kSerialLineSettings);
         }
-        if (refused) {
-            message = PortFailureMessage(port, PortFailure::NotAvailable, *refused);
-        } else if (const std::optional<std::string> notOpened = m_serial.Open()) {
-            message = PortFailureMessage(port, PortFailure::CannotOpen, *notOpened);
-        } else {
-            m_panels.SetPanelText(2, kUsingComText + std::to_string(port));
-            LinkMode = kLinkSerial;
-        }
-    } else {
-        m_udp.SetRemotePort(choice->Port);
-        m_panels.SetPanelText(2, kUsingUdpText + std::to_string(choice->Port));
-        LinkMode = kLinkUdp;
+        if (refused) return PortFailureMessage(port, PortFailure::NotAvailable, *refused);
+        if (const std::optional<std::string> notOpened = m_serial.Open())
+            return PortFailureMessage(port, PortFailure::CannotOpen, *notOpened);
+        m_panels.SetPanelText(2, LinkPanelText(choice));
+        LinkMode = kLinkSerial;
+        return std::nullopt;
     }
+    m_udp.SetRemotePort(choice.Port);
+    m_panels.SetPanelText(2, LinkPanelText(choice));
+    LinkMode = kLinkUdp;
+    return std::nullopt;
+}
 
+void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
+    ResetCycle();
+    const std::optional<LinkChoice> choice = ParseLinkArgument(argument);
+    const std::optional<std::string> message = choice ? OpenLink(*choice) : NotRecognizedMessage(argument);
     if (m_status) {
         std::string report;
         if (message) {
@@ -108,7 +109,7 @@ void Sender::SetUp(const std::string& argument, MessageBoxes& boxes) {
         m_status->RecordSetUp(!message, Latin1ToUtf8(report), StatusNowMs());
     }
     if (message) {
-        boxes.Show(ErrorBox(*message));
+        boxes.Show(LinkErrorBox(*message));
         m_panels.SetPanelText(1, kSendingDisabledText);
         LinkMode = kLinkDisabled;
     }

@@ -7,6 +7,7 @@ static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that include
 #include <optional>
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/serial_port.h"
 
 // What the command-line argument asks for: the serial port or UDP, and the
@@ -36,3 +37,9 @@ inline constexpr int32_t kHighestSerialPort = 32767;
 enum class PortFailure { NotAvailable, CannotOpen };
 [[nodiscard]] std::string PortFailureMessage(int32_t port, PortFailure failure,
                                              const std::string& description);
+
+// Panel 2 for an open link: "Using COM3", "Using UDP:5000".
+[[nodiscard]] std::string LinkPanelText(const LinkChoice& choice);
+
+// The box that reports a link failure: error icon, OK, the program's title.
+[[nodiscard]] MessageRequest LinkErrorBox(const std::string& text);

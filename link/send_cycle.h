@@ -5,10 +5,12 @@ static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that include
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/group_table.h"
 #include "link/clock_status.h"
+#include "link/link_setup.h"
 #include "link/packet.h"
 #include "platform/clocks.h"
 #include "platform/event_pump.h"
@@ -45,6 +47,12 @@ public:
     // Reads the command-line argument, opens the link, reports failures and
     // starts the timer in every outcome.
     void SetUp(const std::string& argument, MessageBoxes& boxes);
+
+    // The start values of the cycle and the packet buffer, sending disabled.
+    void ResetCycle();
+    // Opens the chosen link: panel 2 and LinkMode on success, else the
+    // message that tells why (LinkMode stays as it was).
+    [[nodiscard]] std::optional<std::string> OpenLink(const LinkChoice& choice);
 
     // One timer tick: NextClock, then ShowClockPanels.
     void Tick();

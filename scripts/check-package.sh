@@ -24,8 +24,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # Exactly the installed files; nothing built for tests, benchmarks or aids.
 expected="usr/bin/velmkronvex
+usr/lib/systemd/user/velmkronvex@.service
 usr/sbin/velmkronvex-mfg-password
 usr/share/applications/example.velmora.VelmKronvexM.desktop
+usr/share/doc/velmkronvex/examples/velmkronvex-autostart.desktop
 $(for size in 16 22 24 32 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/velmkronvex.png"; done)
 usr/share/man/man1/velmkronvex.1.gz
 usr/share/man/man8/velmkronvex-mfg-password.8.gz
@@ -60,6 +62,11 @@ version=$("$program" --version) || fail "--version exited $?"
 [[ "$version" == "VelmKronvex-M $(dpkg-deb -f "$deb" Version)" ]] || fail "--version printed '$version'"
 "$root"/usr/sbin/velmkronvex-mfg-password --help | grep -q '^Usage: velmkronvex-mfg-password ' ||
     fail "password tool --help"
+
+# The user unit, pointed at the unpacked program, verifies; the autostart example is a valid entry.
+tests/packaging/systemd_unit_test.sh "$root"/usr/lib/systemd/user/velmkronvex@.service \
+    "$root"/usr/share/doc/velmkronvex/examples/velmkronvex-autostart.desktop "$program" ||
+    [[ $? -eq 77 ]] || fail "systemd user unit"
 
 # The unpacked program sends over UDP; the receiver checks the packets.
 tools/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev libgl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     socat iproute2 util-linux procps python3 ccache tzdata
+    systemd desktop-file-utils
     fonts-dejavu-core fonts-dejavu-extra
     clang libclang-rt-14-dev
 )

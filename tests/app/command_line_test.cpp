@@ -15,8 +15,9 @@ struct Case {
     std::string error;
 };
 
-CommandLine Line(bool help, bool version, std::string argument) {
+CommandLine Line(bool help, bool version, std::string argument, bool service = false) {
     CommandLine line;
+    line.Service = service;
     line.Help = help;
     line.Version = version;
     line.Argument = std::move(argument);
@@ -47,6 +48,14 @@ TEST(CommandLineTest, OptionsComeFirstAndTheRestIsTheArgument) {
         {"Qt's own options belong to the argument", {"-reverse"}, Line(false, false, "-reverse"), ""},
         {"Qt's style option and its value", {"-style", "fusion"}, Line(false, false, "-style fusion"), ""},
         {"a single dash form is not an option", {"-help"}, Line(false, false, "-help"), ""},
+        {"service with its link", {"--service", "UDP5000"}, Line(false, false, "UDP5000", true), ""},
+        {"service without a link", {"--service"}, Line(false, false, "", true), ""},
+        {"service link of two words", {"--service", "COM", "7"}, Line(false, false, "COM 7", true), ""},
+        {"service after the argument is part of it",
+         {"UDP5000", "--service"},
+         Line(false, false, "UDP5000 --service"),
+         ""},
+        {"service among other options", {"--version", "--service", "x"}, Line(false, true, "x", true), ""},
         {"a log file", {"--log-file", "/tmp/vk.log", "UDP5000"}, LogTo("/tmp/vk.log", "UDP5000"), ""},
         {"a log file alone", {"--log-file", "a b.log"}, LogTo("a b.log", ""), ""},
         {"the last log file counts", {"--log-file", "1.log", "--log-file", "2.log"}, LogTo("2.log", ""), ""},
@@ -120,7 +129,7 @@ TEST(CommandLineTest, UsageNamesTheProgramTheArgumentAndEveryOption) {
     const std::string usage = UsageText("velmkronvex");
     EXPECT_EQ(usage.rfind("Usage: velmkronvex [OPTION...] [ARG]\n", 0), 0u) << usage;
     for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --list-ports ",
-                             "  --map-port COM<n> DEVICE ", "  --log-file PATH "})
+                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service "})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/group_table.h"
+#include "link/service_messages.h"
+
+class QLocalSocket;
+
+// The local socket of the service for one settings store: in the user's
+// runtime folder, named after the store, open to that user only.
+[[nodiscard]] QString ServiceSocketName(const QString& storeLocation);
+
+// What a window and the service say to each other first.
+[[nodiscard]] std::string ProgramHelloText();
+
+// The service's side of the local socket. A window (its editor) hands groups
+// over; each one is put into the hand-off cell when the cell is free, and the
+// window hears that it was taken after the tick that took it.
+class ServiceHost : public QObject {
+    Q_OBJECT
+public:
+    // `panel` reads the service's current status panel text.
+    ServiceHost(ClockTables& tables, std::function<std::string(int)> panel);
+    ~ServiceHost() override;
+
+    // False (logged) when another service already answers on the name or the
+    // socket cannot be made.
+    bool Listen(const QString& name);
+    // After every tick of the sender: answers for the group it took, hands the next one over.
+    void AfterTick();
+    // Tells every window that a status panel changed.
+    void PanelChanged(int panel, const std::string& text);
+
+private:
+    struct Editor {
+        QPointer<QLocalSocket> Socket;
+        ServiceFrameReader Reader;
+        bool Greeted = false;
+    };
+    struct Waiting {
+        QPointer<QLocalSocket> Socket;
+        HandOffMessage HandOff;
+    };
+
+    void Accept();
+    void Read(Editor& editor);
+    void Refuse(Editor& editor, const std::string& reason);
+    void Send(QLocalSocket* socket, const ServiceMessage& message);
+    void StartNext();
+
+    ClockTables& m_tables;
+    std::function<std::string(int)> m_panel;
+    QLocalServer m_server;
+    std::vector<std::unique_ptr<Editor>> m_editors;
+    std::deque<Waiting> m_waiting;
+    std::optional<Waiting> m_inCell;
+    bool m_toldBusy = false;
+    bool m_toldFailure = false;
+};

@@ -1,0 +1,235 @@
+#include "service_messages.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/zone_tables.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 4> kTag = {'V', 'K', 'M', 'S'};
+enum : uint8_t { kHello = 1, kHandOff = 2, kTaken = 3, kPanel = 4, kRefused = 5 };
+// The packet's text field.
+constexpr size_t kMaxDisplayText = 20;
+constexpr size_t kMaxOtherText = 400;
+// Three fields of at most 32767: hours, minutes and seconds.
+constexpr int32_t kMaxDuration = 32767 * 3600 + 32767 * 60 + 32767;
+
+class Writer {
+public:
+    void Byte(uint8_t value) { m_bytes.push_back(value); }
+    void Int16(int16_t value) {
+        const auto bits = static_cast<uint16_t>(value);
+        Byte(static_cast<uint8_t>(bits >> 8));
+        Byte(static_cast<uint8_t>(bits & 0xFF));
+    }
+    void Int32(int32_t value) {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int shift = 24; shift >= 0; shift -= 8) Byte(static_cast<uint8_t>((bits >> shift) & 0xFF));
+    }
+    void Text(const std::string& text) {
+        const size_t size = std::min<size_t>(text.size(), kMaxOtherText);
+        Int16(static_cast<int16_t>(size));
+        m_bytes.insert(m_bytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+    std::vector<uint8_t>& bytes() { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    bool Byte(uint8_t& value) {
+        if (m_at >= m_bytes.size()) return false;
+        value = m_bytes[m_at++];
+        return true;
+    }
+    bool Int16(int16_t& value) {
+        uint8_t high = 0;
+        uint8_t low = 0;
+        if (!Byte(high) || !Byte(low)) return false;
+        value = static_cast<int16_t>(static_cast<uint16_t>((high << 8) | low));
+        return true;
+    }
+    bool Int32(int32_t& value) {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            uint8_t byte = 0;
+            if (!Byte(byte)) return false;
+            bits = (bits << 8) | byte;
+        }
+        value = static_cast<int32_t>(bits);
+        return true;
+    }
+    bool Text(std::string& text, size_t limit) {
+        int16_t size = 0;
+        if (!Int16(size) || size < 0 || static_cast<size_t>(size) > limit ||
+            m_bytes.size() - m_at < static_cast<size_t>(size))
+            return false;
+        text.assign(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at),
+                    m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at + static_cast<size_t>(size)));
+        m_at += static_cast<size_t>(size);
+        return true;
+    }
+    [[nodiscard]] bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    std::span<const uint8_t> m_bytes;
+    size_t m_at = 0;
+};
+
+void WriteRecord(Writer& out, const GroupRecord& record) {
+    // One bit per clock number, clock 0 in the top bit of the first byte.
+    std::array<uint8_t, (kClockCount + 7) / 8> bits{};
+    for (int clock = 0; clock < kClockCount; ++clock) {
+        if (record.Clocks[clock] != 0) bits[clock / 8] |= static_cast<uint8_t>(0x80 >> (clock % 8));
+    }
+    for (const uint8_t byte : bits) out.Byte(byte);
+    out.Int16(record.ZoneIndex);
+    out.Int16(record.DaylightIndex);
+    out.Text(record.DisplayText);
+    out.Int16(record.Command);
+    out.Int32(record.Duration);
+}
+
+std::optional<std::string> ReadRecord(Reader& in, GroupRecord& record) {
+    std::array<uint8_t, (kClockCount + 7) / 8> bits{};
+    for (uint8_t& byte : bits) {
+        if (!in.Byte(byte)) return "the clock list is cut short";
+    }
+    if ((bits.back() & 0x0F) != 0) return "clock numbers above 99";
+    for (int clock = 0; clock < kClockCount; ++clock)
+        record.Clocks[clock] = (bits[clock / 8] & (0x80 >> (clock % 8))) != 0 ? int16_t{-1} : int16_t{0};
+    if (!in.Int16(record.ZoneIndex) || !in.Int16(record.DaylightIndex)) return "the zone is cut short";
+    if (record.ZoneIndex < 0 || record.ZoneIndex >= kZoneCount) return "no such time zone";
+    if (record.DaylightIndex < 0 || record.DaylightIndex >= kDaylightCount) return "no such daylight rule";
+    if (!in.Text(record.DisplayText, kMaxDisplayText)) return "the display text is longer than 20 characters";
+    if (!in.Int16(record.Command) || !in.Int32(record.Duration)) return "the record is cut short";
+    if (record.Command < 0 || record.Command > 255) return "no such command";
+    if (record.Duration < 0 || record.Duration > kMaxDuration) return "no such duration";
+    record.FirstClock = -1;
+    for (int16_t clock = 0; clock < kClockCount && record.FirstClock == -1; ++clock) {
+        if (record.Clocks[clock] != 0) record.FirstClock = clock;
+    }
+    return std::nullopt;
+}
+
+DecodeError Malformed(const std::string& what) {
+    return {DecodeFault::Malformed, "malformed message: " + what};
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message, uint8_t version) {
+    Writer out;
+    for (int i = 0; i < 4; ++i) out.Byte(0);  // the length, filled in below
+    for (const uint8_t byte : kTag) out.Byte(byte);
+    out.Byte(version);
+    if (const auto* hello = std::get_if<HelloMessage>(&message)) {
+        out.Byte(kHello);
+        out.Text(hello->Program);
+        out.Text(hello->Link);
+    } else if (const auto* handOff = std::get_if<HandOffMessage>(&message)) {
+        out.Byte(kHandOff);
+        out.Int16(handOff->Group);
+        WriteRecord(out, handOff->Record);
+    } else if (const auto* taken = std::get_if<TakenMessage>(&message)) {
+        out.Byte(kTaken);
+        out.Int16(taken->Group);
+    } else if (const auto* panel = std::get_if<PanelMessage>(&message)) {
+        out.Byte(kPanel);
+        out.Int16(panel->Panel);
+        out.Text(panel->Text);
+    } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
+        out.Byte(kRefused);
+        out.Text(refused->Reason);
+    }
+    std::vector<uint8_t>& bytes = out.bytes();
+    const auto length = static_cast<uint32_t>(bytes.size() - 4);
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    return bytes;
+}
+
+DecodeResult DecodeServiceMessage(std::span<const uint8_t> body) {
+    if (body.size() > kMaxServiceFrame)
+        return DecodeError{DecodeFault::Oversized, "message of " + std::to_string(body.size()) + " bytes"};
+    if (body.size() < kTag.size() + 2 || !std::equal(kTag.begin(), kTag.end(), body.begin()))
+        return DecodeError{DecodeFault::Foreign, "not a VelmKronvex-M message"};
+    const uint8_t version = body[kTag.size()];
+    if (version != kServiceMessageVersion)
+        return DecodeError{DecodeFault::OtherVersion, "message format " + std::to_string(version) +
+                                                          " where this program speaks format " +
+                                                          std::to_string(kServiceMessageVersion)};
+    const uint8_t kind = body[kTag.size() + 1];
+    Reader in(body.subspan(kTag.size() + 2));
+    ServiceMessage message;
+    switch (kind) {
+        case kHello: {
+            HelloMessage hello;
+            if (!in.Text(hello.Program, kMaxOtherText) || !in.Text(hello.Link, kMaxOtherText))
+                return Malformed("greeting cut short");
+            message = hello;
+            break;
+        }
+        case kHandOff: {
+            HandOffMessage handOff;
+            if (!in.Int16(handOff.Group)) return Malformed("hand-off cut short");
+            if (handOff.Group < 0 || handOff.Group >= kGroupCount) return Malformed("no such group");
+            if (const std::optional<std::string> fault = ReadRecord(in, handOff.Record))
+                return Malformed(*fault);
+            message = handOff;
+            break;
+        }
+        case kTaken: {
+            TakenMessage taken;
+            if (!in.Int16(taken.Group)) return Malformed("taken cut short");
+            if (taken.Group < 0 || taken.Group >= kGroupCount) return Malformed("no such group");
+            message = taken;
+            break;
+        }
+        case kPanel: {
+            PanelMessage panel;
+            if (!in.Int16(panel.Panel) || !in.Text(panel.Text, kMaxOtherText))
+                return Malformed("panel cut short");
+            if (panel.Panel < 1 || panel.Panel > 4) return Malformed("no such panel");
+            message = panel;
+            break;
+        }
+        case kRefused: {
+            RefusedMessage refused;
+            if (!in.Text(refused.Reason, kMaxOtherText)) return Malformed("refusal cut short");
+            message = refused;
+            break;
+        }
+        default:
+            return Malformed("unknown kind " + std::to_string(kind));
+    }
+    if (!in.AtEnd()) return Malformed("bytes after the end");
+    return message;
+}
+
+void ServiceFrameReader::Feed(std::span<const uint8_t> bytes) {
+    if (!m_broken) m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<DecodeResult> ServiceFrameReader::Next() {
+    if (m_broken || m_buffer.size() < 4) return std::nullopt;
+    uint32_t length = 0;
+    for (size_t i = 0; i < 4; ++i) length = (length << 8) | m_buffer[i];
+    if (length > kMaxServiceFrame) {
+        m_broken = true;
+        m_buffer.clear();
+        return DecodeError{DecodeFault::Oversized, "message of " + std::to_string(length) + " bytes"};
+    }
+    if (m_buffer.size() - 4 < length) return std::nullopt;
+    const std::vector<uint8_t> body(m_buffer.begin() + 4, m_buffer.begin() + 4 + length);
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + 4 + length);
+    DecodeResult result = DecodeServiceMessage(body);
+    if (std::holds_alternative<DecodeError>(result)) {
+        m_broken = true;
+        m_buffer.clear();
+    }
+    return result;
+}

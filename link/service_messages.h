@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/layers.h"
+static_assert(VK_LAYER >= VK_LAYER_LINK, "link/ sits above the code that includes it");
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/group_table.h"
+
+// The messages between a window and the service that sends for it, over a
+// local socket. Each message is a frame: a 4-byte big-endian length, then
+// that many bytes: the tag "VKMS", the format version, the kind and the
+// kind's fields. Numbers are big-endian; a text is a 2-byte length and its bytes.
+inline constexpr uint8_t kServiceMessageVersion = 1;
+inline constexpr size_t kMaxServiceFrame = 1024;
+
+// Sent first by both sides: which program and, from the service, panel 2 of its link.
+struct HelloMessage {
+    std::string Program;  // "VelmKronvex-M 2.1"
+    std::string Link;     // the service's panel 2, empty from a window
+    bool operator==(const HelloMessage&) const = default;
+};
+// Window to service: the group to send from now on, as Apply left it.
+struct HandOffMessage {
+    int16_t Group = 0;
+    GroupRecord Record;
+    bool operator==(const HandOffMessage&) const = default;
+};
+// Service to window: the service's sender has taken the group.
+struct TakenMessage {
+    int16_t Group = 0;
+    bool operator==(const TakenMessage&) const = default;
+};
+// Service to window: one of its status panels changed.
+struct PanelMessage {
+    int16_t Panel = 1;
+    std::string Text;
+    bool operator==(const PanelMessage&) const = default;
+};
+// Either side: the other one is not understood, with the reason; the
+// connection ends after it.
+struct RefusedMessage {
+    std::string Reason;
+    bool operator==(const RefusedMessage&) const = default;
+};
+
+using ServiceMessage = std::variant<HelloMessage, HandOffMessage, TakenMessage, PanelMessage, RefusedMessage>;
+
+// The whole frame, length included.
+[[nodiscard]] std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message,
+                                                        uint8_t version = kServiceMessageVersion);
+
+enum class DecodeFault { Oversized, Foreign, OtherVersion, Malformed };
+
+struct DecodeError {
+    DecodeFault Fault = DecodeFault::Malformed;
+    std::string Text;  // for the log, and for the other side in a RefusedMessage
+    bool operator==(const DecodeError&) const = default;
+};
+
+using DecodeResult = std::variant<ServiceMessage, DecodeError>;
+
+// Decodes one frame's body (the bytes after the length). A hand-off is
+// checked field by field: a group letter A..Z, clock flags 0 or -1, zone and
+// daylight positions in their tables, a text of at most 20 characters, a
+// command 0..255 and a duration the window could have applied.
+[[nodiscard]] DecodeResult DecodeServiceMessage(std::span<const uint8_t> body);
+
+// Cuts frames out of a byte stream. After an error no more frames come out:
+// the connection is to be closed.
+class ServiceFrameReader {
+public:
+    void Feed(std::span<const uint8_t> bytes);
+    // The next complete message or error; nothing while a frame is incomplete.
+    [[nodiscard]] std::optional<DecodeResult> Next();
+
+private:
+    std::vector<uint8_t> m_buffer;
+    bool m_broken = false;
+};
