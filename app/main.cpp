@@ -8,8 +8,8 @@
 
 #include "command_line.h"
 #include "event_log.h"
-#include "port_commands.h"
 #include "platform/qt/qt_settings_store.h"
+#include "port_commands.h"
 #include "program.h"
 #include "service.h"
 #include "termination.h"
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         if (!startLogFile()) return 2;
         // Checked before the store opens its file: a named pipe there would block for good.
         if (const auto fault = QtSettingsStore::FindPlaceFault()) {
-            qCCritical(lcSettings).noquote() << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
+            qCCritical(lcSettings).noquote()
+                << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
             return 1;
         }
         Service service(line.Argument);
