@@ -40,12 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PresetStore store(files, PresetsPlace{kPath, "", false});
     Require(store.Load() == PresetsFileStatus::Done, "a readable file loads");
     const std::vector<PresetRecord> loaded = store.Presets();
-    // Known fault of the store, left to its owners: a display text cut to 20
-    // characters after trimming can end in a blank, which the next load trims
-    // away. Such inputs are left out until it is mended.
-    for (const PresetRecord& preset : loaded) {
-        if (!preset.DisplayText.empty() && preset.DisplayText.back() == ' ') return 0;
-    }
     Require(store.ListCount() == store.PresetCount(), "one list entry per preset");
     Require(store.SavePresets() == PresetsFileStatus::Done, "the store saves");
     const std::string saved = files.files[kPath].bytes;

@@ -61,7 +61,8 @@ void PresetStore::Fill(std::string_view content) {
         if (name.empty()) continue;
         if (raw.ZoneIndex < 0 || raw.ZoneIndex >= kZoneCount) continue;
         if (raw.DaylightIndex < 0 || raw.DaylightIndex >= kDaylightCount) continue;
-        const std::string text = TrimBlanks(raw.DisplayText).substr(0, kMaxPresetTextLength);
+        // Trimmed again after cutting, so that a save and a second load give the same text.
+        const std::string text = TrimBlanks(TrimBlanks(raw.DisplayText).substr(0, kMaxPresetTextLength));
         if (FindPreset(name) != -1) continue;
         Append(name, raw.ZoneIndex, raw.DaylightIndex, text);
     }

@@ -10,7 +10,7 @@ packages=(
     socat iproute2 util-linux procps python3 ccache tzdata
     systemd desktop-file-utils
     fonts-dejavu-core fonts-dejavu-extra
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 # Further groups, named as arguments: `packaging` for the Debian package and
