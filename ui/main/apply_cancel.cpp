@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/clock_text.h"
+#include "core/move_conflicts.h"
 #include "core/record_text.h"
 #include "core/settings.h"
 #include "frmMain.h"
@@ -12,26 +13,13 @@
 #include "main_texts.h"
 #include "scoped_flag.h"
 
-namespace {
-
-std::string MoveQuestion(const ClockSet& conflict, int count, int16_t from, int16_t to) {
-    const std::string list = FormatClockList(conflict);
-    if (count == 1) {
-        return "Clock Number " + list + " is currently in Group " + LetterOfGroup(from) + "\r" +
-               "Do you want to MOVE it to Group " + LetterOfGroup(to) + "?";
-    }
-    return "Clock Numbers " + list + " are currently in Group " + LetterOfGroup(from) + "\r" +
-           "Do you want to MOVE them to Group " + LetterOfGroup(to) + "?";
-}
-
-}  // namespace
-
 void frmMain::ApplyButtonClick() {
     // An Apply or a function key already waiting for the sender finishes first.
-    if (HandOffWaiting() || !m_applyButton->isEnabled()) return;
-    m_applyBusy = true;
-    Apply();
-    m_applyBusy = false;
+    if (m_handOff.Waiting() || !m_applyButton->isEnabled()) return;
+    {
+        const HandOffGuard::Hold waiting(m_handOff);
+        Apply();
+    }
     CloseIfRequested();
 }
 
@@ -58,34 +46,19 @@ void frmMain::Apply() {
     }
 
     bool refused = false;
-    for (int16_t other = 0; other < kGroupCount; ++other) {
-        if (other == applied) continue;
-        GroupRecord& group = m_tables.Groups[other];
-        ClockSet conflict{};
-        int count = 0;
-        for (int n = 0; n < kClockCount; ++n) {
-            if (edited[n] != 0 && group.Clocks[n] != 0) {
-                conflict[n] = -1;
-                ++count;
-            }
-        }
-        if (count == 0) continue;
+    for (const MoveConflict& conflict : FindMoveConflicts(m_tables.Groups, applied, edited)) {
         const MessageAnswer answer =
-            m_boxes.Show({MoveQuestion(conflict, count, other, applied), MessageButtons::YesNoCancel,
-                          MessageIcon::Question, MessageAnswer::Cancel, ""});
+            m_boxes.Show({MoveQuestion(conflict, applied), MessageButtons::YesNoCancel, MessageIcon::Question,
+                          MessageAnswer::Cancel, ""});
         if (answer == MessageAnswer::Yes) {
-            for (int n = 0; n < kClockCount; ++n) {
-                if (conflict[n] != 0) group.Clocks[n] = 0;
-            }
-            SendGroupNow(m_tables, other, m_pump, m_pointer);
-            SaveGroup(m_settings, m_tables.Groups, other);
+            RemoveClocks(m_tables.Groups[conflict.group].Clocks, conflict);
+            SendGroupNow(m_tables, conflict.group, m_pump, m_pointer);
+            SaveGroup(m_settings, m_tables.Groups, conflict.group);
         } else if (answer == MessageAnswer::Cancel) {
             Cancel();
             return;
         } else {
-            for (int n = 0; n < kClockCount; ++n) {
-                if (conflict[n] != 0) edited[n] = 0;
-            }
+            RemoveClocks(edited, conflict);
             refused = true;
         }
     }
@@ -114,7 +87,7 @@ void frmMain::Apply() {
 
 void frmMain::CancelButtonClick() {
     // Cancel waits, like everything else, until a hand-off is over.
-    if (HandOffWaiting()) return;
+    if (m_handOff.Waiting()) return;
     Cancel();
 }
 

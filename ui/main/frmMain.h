@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/group_table.h"
+#include "event_flag.h"
+#include "handoff_guard.h"
 #include "platform/event_pump.h"
 #include "platform/message_box.h"
 #include "platform/pointer.h"
@@ -81,12 +83,10 @@ private:
     void ClockNumbersChosen();
     void TextDisplayTextChanged(const QString& text);
     void TextDisplayChosen();
-    void MarkListChoice(bool& flag);
 
     bool HandleKey(QWidget* receiver, QKeyEvent* key);
     void HandleFunctionKey(int code);
     void RunFunctionKey(int code);
-    [[nodiscard]] bool HandOffWaiting() const;
     void CloseIfRequested();
 
     void ApplyButtonClick();
@@ -125,17 +125,19 @@ private:
 
     int16_t m_shownGroup = 0;
     GroupRecord m_shownRecord;
-    bool m_textTyped = false;
-    bool m_restoringLetter = false;
+    HandOffGuard m_handOff;
+    // Set while a box is being validated, so that the focus moves this makes
+    // validate nothing further.
     bool m_validating = false;
-    bool m_clockListChoice = false;
-    bool m_textListChoice = false;
-    bool m_applyBusy = false;
-    bool m_functionKeyBusy = false;
-    bool m_closed = false;
+    // The stored place was off screen: centre once the frame's size is known.
     bool m_centreAtShow = false;
-    bool m_swallowMousePress = false;
-    bool m_closeRequested = false;
+    // The text box changed by a key the operator typed, not by the program.
+    EventFlag m_textTyped;
+    // A change made by choosing from the drop-down list.
+    EventFlag m_clockListChoice;
+    EventFlag m_textListChoice;
+    // A click moved the focus into a box that refused to let go of it.
+    EventFlag m_swallowMousePress;
     // The key being delivered and the widget it arrived at.
     const QEvent* m_keyEvent = nullptr;
     QPointer<QWidget> m_keyReceiver;
