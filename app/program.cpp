@@ -173,11 +173,11 @@ void Program::CloseOtherWindows() {
     QCoreApplication::quit();
 }
 
-bool Program::OpenPresets() {
+std::optional<PresetChoice> Program::OpenPresets() {
     frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
                        *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
-    const bool chosen = presets.exec() == QDialog::Accepted;
+    presets.exec();
     static_cast<void>(m_settings->Flush());
-    return chosen;
+    return presets.Chosen();
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/modMain.h"
+#include "core/preset_choice.h"
 
 class ClockHealthService;
 class ClockHealthWatch;
@@ -48,7 +50,7 @@ public:
 private:
     void CloseOtherWindows();
     void WatchPanelOne();
-    bool OpenPresets();
+    std::optional<PresetChoice> OpenPresets();
 
     QString m_argument;
     int m_exitCode = 0;

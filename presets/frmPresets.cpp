@@ -32,28 +32,6 @@ QLineEdit* AddReadOnlyBox(QWidget* parent, const char* name, int left, int top, 
     return box;
 }
 
-// Sets a main-window selection so that the main window hears of it even when
-// the value does not change: choosing a preset always counts as an edit there.
-void SetSelection(QComboBox* box, int position) {
-    if (!box) return;
-    if (box->currentIndex() == position) {
-        emit box->currentIndexChanged(position);
-    } else {
-        box->setCurrentIndex(position);
-    }
-}
-
-void SetText(QComboBox* box, const QString& text) {
-    if (!box) return;
-    if (!box->isEditable()) {
-        box->setCurrentText(text);
-    } else if (box->currentText() == text) {
-        emit box->editTextChanged(text);
-    } else {
-        box->setEditText(text);
-    }
-}
-
 }  // namespace
 
 frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight, QComboBox* textDisplay,
@@ -186,11 +164,8 @@ void frmPresets::SelectionChanged() {
 void frmPresets::SelectButtonClick() {
     const int index = m_store.FindPreset(m_store.SelectedName());
     if (index == -1) return;
-    const PresetRecord preset = m_store.Presets()[index];
-    SetSelection(m_mainTimeZone, preset.ZoneIndex);
-    SetSelection(m_mainDaylight, preset.DaylightIndex);
-    SetText(m_mainTextDisplay, FromLatin1(preset.DisplayText));
-    if (parentWidget()) parentWidget()->repaint();
+    const PresetRecord& preset = m_store.Presets()[index];
+    m_chosen = PresetChoice{preset.ZoneIndex, preset.DaylightIndex, preset.DisplayText};
     accept();
 }
 

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/file_places.h"
+#include "core/preset_choice.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -17,15 +19,14 @@ class QPushButton;
 
 // Lists the presets by name, shows the selected one, and creates, edits,
 // removes and selects presets. Every change rewrites the presets file at
-// once. Select puts the preset's zone, rule and text into the main window's
-// boxes and closes the dialog as accepted; Cancel, Esc and the close box
-// reject it.
+// once. Select closes the dialog as accepted and hands back the preset's
+// zone, rule and text; Cancel, Esc and the close box reject it.
 class frmPresets : public QDialog {
     Q_OBJECT
 public:
-    // timeZone, daylight and textDisplay are the main window's boxes: their
-    // lists are read, and Select writes into them. openHelpMenu opens the
-    // help popup menu over the given window.
+    // timeZone, daylight and textDisplay are the main window's boxes: only
+    // their lists are read. openHelpMenu opens the help popup menu over the
+    // given window.
     frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight, QComboBox* textDisplay,
                SettingsStore& settings, MessageBoxes& messages, FileSystem& files, PresetsPlace place,
                std::function<void(QWidget*)> openHelpMenu);
@@ -35,6 +36,9 @@ public:
     void UpdatePresetButtons();
     void SavePresetIndex();
     void EditPreset(bool editing);
+
+    // The preset Select chose; none when the dialog was not closed by Select.
+    [[nodiscard]] const std::optional<PresetChoice>& Chosen() const { return m_chosen; }
 
 private:
     void PresetNameSelected(int position);
@@ -51,6 +55,7 @@ private:
     std::function<void(QWidget*)> m_openHelpMenu;
     PresetStore m_store;
     PresetEdit m_presetEdit;
+    std::optional<PresetChoice> m_chosen;
 
     QComboBox* m_presetName = nullptr;
     QPushButton* m_editButton = nullptr;

@@ -293,31 +293,25 @@ private slots:
         QCOMPARE(m_settings.writes.size(), size_t{3});
     }
 
-    void SelectPutsThePresetIntoTheMainWindowBoxes() {
+    void SelectHandsBackThePresetAndLeavesTheMainWindowBoxes() {
         WriteFile("\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",0,0,\"\"\r\n");
         m_settings.values["PSIdx"] = "1";
         auto dialog = Open();
-        QSignalSpy zoneSpy(m_zone, &QComboBox::currentIndexChanged);
-        QSignalSpy daylightSpy(m_daylight, &QComboBox::currentIndexChanged);
-        QSignalSpy textSpy(m_text, &QComboBox::editTextChanged);
+        QVERIFY(!dialog->Chosen());
         Find<QPushButton>(dialog.get(), "SelectButton")->click();
-        QCOMPARE(m_zone->currentIndex(), 8);
-        QCOMPARE(m_daylight->currentIndex(), 30);
-        QCOMPARE(m_text->currentText(), QStringLiteral("WELCOME"));
-        QCOMPARE(zoneSpy.count(), 1);
-        QCOMPARE(daylightSpy.count(), 1);
-        QCOMPARE(textSpy.count(), 1);
+        QCOMPARE(dialog->Chosen(), std::optional(PresetChoice{8, 30, "WELCOME"}));
+        // The main window applies the choice itself.
+        QCOMPARE(m_zone->currentIndex(), 0);
+        QCOMPARE(m_daylight->currentIndex(), 0);
+        QCOMPARE(m_text->currentText(), QString());
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
-        // The same values again still reach the main window as changes; Enter selects.
+        // Enter selects; the other preset comes back as it is.
         dialog = Open();
+        Find<QComboBox>(dialog.get(), "PresetName")->setCurrentIndex(0);
         QTest::keyClick(Find<QComboBox>(dialog.get(), "PresetName"), Qt::Key_Return);
-        QCOMPARE(zoneSpy.count(), 2);
-        QCOMPARE(zoneSpy.last().at(0).toInt(), 8);
-        QCOMPARE(daylightSpy.count(), 2);
-        QCOMPARE(textSpy.count(), 2);
-        QCOMPARE(textSpy.last().at(0).toString(), QStringLiteral("WELCOME"));
+        QCOMPARE(dialog->Chosen(), std::optional(PresetChoice{0, 0, ""}));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
 
@@ -330,6 +324,7 @@ private slots:
             if (way == 2) dialog->close();
             QVERIFY(!dialog->isVisible());
             QCOMPARE(dialog->result(), int(QDialog::Rejected));
+            QVERIFY(!dialog->Chosen());
         }
         QCOMPARE(m_zone->currentIndex(), 0);
         QCOMPARE(m_text->currentText(), QString());

@@ -237,8 +237,29 @@ void frmMain::CloseIfRequested() {
 void frmMain::PresetsButtonClick() {
     if (m_handOff.Waiting()) return;
     m_textTyped.Drop();
-    if (m_presetsAction && m_presetsAction()) SetChanged(true);
+    if (m_presetsAction) {
+        if (const std::optional<PresetChoice> choice = m_presetsAction()) {
+            ShowPreset(*choice);
+            SetChanged(true);
+        }
+    }
     m_groupLetter->setFocus();
+}
+
+// Puts a chosen preset into the boxes. Its text goes the way of any text the
+// program sets, so it is cleaned and joins the history even when the box
+// already shows it.
+void frmMain::ShowPreset(const PresetChoice& choice) {
+    for (auto [box, index] :
+         {std::pair{m_timeZone, choice.ZoneIndex}, std::pair{m_daylight, choice.DaylightIndex}})
+        box->setCurrentIndex(index);
+    const QString text = FromLatin1(choice.DisplayText);
+    if (m_textDisplay->currentText() == text) {
+        emit m_textDisplay->editTextChanged(text);
+    } else {
+        m_textDisplay->setEditText(text);
+    }
+    repaint();
 }
 
 void frmMain::HelpButtonClick() {

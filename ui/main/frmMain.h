@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/group_table.h"
+#include "core/preset_choice.h"
 #include "event_flag.h"
 #include "handoff_guard.h"
 #include "platform/event_pump.h"
@@ -37,8 +39,10 @@ public:
     void SaveWindowSettings();
     void SetPanelText(int panel, const std::string& text) override;
 
-    // Opens the presets dialog; returns true when a preset was selected.
-    void SetPresetsAction(std::function<bool()> action) { m_presetsAction = std::move(action); }
+    // Opens the presets dialog; returns the preset chosen, if any.
+    void SetPresetsAction(std::function<std::optional<PresetChoice>()> action) {
+        m_presetsAction = std::move(action);
+    }
     // Opens the help popup menu over the given widget.
     void SetHelpAction(std::function<void(QWidget*)> action) { m_helpAction = std::move(action); }
     // Closes every other window, the sender included, newest first.
@@ -94,6 +98,7 @@ private:
     void CancelButtonClick();
     void Cancel();
     void PresetsButtonClick();
+    void ShowPreset(const PresetChoice& choice);
     void HelpButtonClick();
 
     void SetBoxText(QComboBox* box, const std::string& text);
@@ -142,7 +147,7 @@ private:
     const QEvent* m_keyEvent = nullptr;
     QPointer<QWidget> m_keyReceiver;
 
-    std::function<bool()> m_presetsAction;
+    std::function<std::optional<PresetChoice>()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;
     std::function<void()> m_closeOthersAction;
 };

@@ -51,6 +51,7 @@ private slots:
     void CancelLeavesNoButtonForEnter();
     void EnterPressesTheFocusedButton_data();
     void EnterPressesTheFocusedButton();
+    void ChosenPresetIsShownAndMarksTheGroupChanged();
     void TextFromTheProgramLosesTabsAndLineEnds();
     void DamagedHistoryEntryCannotDamageTheGroup();
     void ScreenReaderHearsTheLabels();
@@ -74,8 +75,8 @@ void MainWindowTest::FirstStartShowsEmptyGroupACentred() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const int expectedLeft = TwipsToPixels(
-        (PixelsToTwips(screen.width()) - PixelsToTwips(window.frameGeometry().width())) / 2);
+    const int expectedLeft =
+        TwipsToPixels((PixelsToTwips(screen.width()) - PixelsToTwips(window.frameGeometry().width())) / 2);
     QVERIFY(std::abs(window.pos().x() - expectedLeft) <= 1);
     QVERIFY(rig.settings.writes.empty());
 }
@@ -112,12 +113,18 @@ void MainWindowTest::WindowPosition() {
 void MainWindowTest::StoredGroupAndOutOfRangePositions_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("C") << "C" << "C";
-    QTest::newRow("Cx") << "Cx" << "C";
-    QTest::newRow("lower-case c") << "c" << "A";
-    QTest::newRow("digit") << "1" << "A";
-    QTest::newRow("after Z") << "[" << "A";
-    QTest::newRow("empty") << "" << "A";
+    QTest::newRow("C") << "C"
+                       << "C";
+    QTest::newRow("Cx") << "Cx"
+                        << "C";
+    QTest::newRow("lower-case c") << "c"
+                                  << "A";
+    QTest::newRow("digit") << "1"
+                           << "A";
+    QTest::newRow("after Z") << "["
+                             << "A";
+    QTest::newRow("empty") << ""
+                           << "A";
 }
 
 void MainWindowTest::StoredGroupAndOutOfRangePositions() {
@@ -136,12 +143,14 @@ void MainWindowTest::StoredGroupAndOutOfRangePositions() {
         QCOMPARE(rig.tables.Groups[0].ZoneIndex, int16_t(29));  // the group itself is not corrected
     } else {
         QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString("2"));
-        QCOMPARE(rig.Combo("TimeZone")->currentText(), QString("(27) UTC-5 (Romeo) EST Eastern Standard Time "));
+        QCOMPARE(rig.Combo("TimeZone")->currentText(),
+                 QString("(27) UTC-5 (Romeo) EST Eastern Standard Time "));
         QCOMPARE(rig.Duration()->text(), QString("01:30:00"));
     }
     QVERIFY(!rig.Button("ApplyButton")->isEnabled());
     // The text shown by the program goes to the top of its history.
-    QCOMPARE(rig.Items("TextDisplay").value(0), letter == "A" ? QString("ABCDEFGHIJKLMNOPQRST") : QString("LOBBY"));
+    QCOMPARE(rig.Items("TextDisplay").value(0),
+             letter == "A" ? QString("ABCDEFGHIJKLMNOPQRST") : QString("LOBBY"));
 }
 
 void MainWindowTest::ControlsInPlaceAndFocusOrder() {
@@ -156,8 +165,8 @@ void MainWindowTest::ControlsInPlaceAndFocusOrder() {
     QCOMPARE(rig.Combo("TimeZone")->count(), 29);
     QCOMPARE(rig.Combo("Daylight")->count(), 33);
 
-    const QStringList expected = {"GroupLetter", "GroupClockNumbers", "PresetsButton", "TimeZone", "Daylight",
-                                  "TextDisplay", "Duration"};
+    const QStringList expected = {"GroupLetter", "GroupClockNumbers", "PresetsButton", "TimeZone",
+                                  "Daylight",    "TextDisplay",       "Duration"};
     QStringList order;
     QWidget* w = rig.Combo("GroupLetter");
     for (int i = 0; i < expected.size(); ++i) {
@@ -232,10 +241,18 @@ void MainWindowTest::DurationValidation_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("1:30") << "0" << "1:30" << "00:01:30" << true;
-    QTest::newRow("empty with 0 shown stays empty") << "0" << "" << "" << true;
-    QTest::newRow("same duration typed differently keeps text") << "01:30:00" << "5400" << "5400" << true;
-    QTest::newRow("90 seconds") << "01:00:00" << "90" << "00:01:30" << true;
+    QTest::newRow("1:30") << "0"
+                          << "1:30"
+                          << "00:01:30" << true;
+    QTest::newRow("empty with 0 shown stays empty") << "0"
+                                                    << ""
+                                                    << "" << true;
+    QTest::newRow("same duration typed differently keeps text") << "01:30:00"
+                                                                << "5400"
+                                                                << "5400" << true;
+    QTest::newRow("90 seconds") << "01:00:00"
+                                << "90"
+                                << "00:01:30" << true;
 }
 
 void MainWindowTest::DurationValidation() {
@@ -508,7 +525,7 @@ void MainWindowTest::EnterPressesTheFocusedButton() {
     int help = 0;
     window.SetPresetsAction([&] {
         ++presets;
-        return false;
+        return std::optional<PresetChoice>();
     });
     window.SetHelpAction([&](QWidget*) { ++help; });
     QPushButton* pressed = rig.Button(button.toLatin1().constData());
@@ -612,6 +629,38 @@ void MainWindowTest::UnfocusedBoxesShowTheStartOfTheirText() {
     QTest::keyClick(rig.Combo("TextDisplay"), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.Duration()));
     QCOMPARE(edit->cursorPosition(), 0);
+}
+
+// The values shown already still count as an edit; a text with a TAB is
+// cleaned like any text the program sets, and joins the history.
+void MainWindowTest::ChosenPresetIsShownAndMarksTheGroupChanged() {
+    MainWindowRig rig;
+    rig.Store('A', "1-2\t8\t30\tWELCOME\t0");
+    frmMain& window = rig.Open();
+    PresetChoice choice{8, 30, "WELCOME"};
+    int opened = 0;
+    window.SetPresetsAction([&] {
+        ++opened;
+        return std::optional(choice);
+    });
+    QVERIFY(!rig.Button("ApplyButton")->isEnabled());
+    rig.Button("PresetsButton")->click();
+    QCOMPARE(opened, 1);
+    QVERIFY(rig.Button("ApplyButton")->isEnabled());
+    QCOMPARE(rig.Combo("TimeZone")->currentIndex(), 8);
+    QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("WELCOME"));
+    QCOMPARE(rig.Items("TextDisplay").value(0), QString("WELCOME"));
+
+    choice = PresetChoice{3, 5, "WEL\tCOME"};
+    rig.Button("PresetsButton")->click();
+    QCOMPARE(rig.Combo("TimeZone")->currentIndex(), 3);
+    QCOMPARE(rig.Combo("Daylight")->currentIndex(), 5);
+    QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("WEL COME"));
+    QCOMPARE(rig.Items("TextDisplay").value(0), QString("WEL COME"));
+    QCOMPARE(window.focusWidget(), static_cast<QWidget*>(rig.Combo("GroupLetter")));
+    // Nothing reaches the group until Apply.
+    QCOMPARE(rig.tables.Groups[0].DisplayText, std::string("WELCOME"));
+    QCOMPARE(rig.tables.Groups[0].ZoneIndex, int16_t(8));
 }
 
 QTEST_MAIN(MainWindowTest)

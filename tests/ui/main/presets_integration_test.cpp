@@ -44,7 +44,8 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
     window.SetPresetsAction([&] {
         frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), rig.settings,
                            rig.boxes, files, PresetsPlace{path.toStdString(), {}, false}, [](QWidget*) {});
-        return presets.exec() == QDialog::Accepted;
+        presets.exec();
+        return presets.Chosen();
     });
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -85,7 +86,8 @@ void PresetsIntegrationTest::PresetTextWithTabCannotDamageTheGroup() {
             frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), store,
                                rig.boxes, files, PresetsPlace{path.toStdString(), {}, false},
                                [](QWidget*) {});
-            return presets.exec() == QDialog::Accepted;
+            presets.exec();
+            return presets.Chosen();
         });
         QTimer::singleShot(0, [] {
             QWidget* dialog = QApplication::activeModalWidget();
