@@ -4,15 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "clock_sets.h"
 #include "core/clock_text.h"
 
 namespace {
-
-ClockSet SetOf(const std::vector<int>& members) {
-    ClockSet clocks{};
-    for (int n : members) clocks[static_cast<size_t>(n)] = -1;
-    return clocks;
-}
 
 ClockSet Range(int first, int last) {
     ClockSet clocks{};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_sets.h"
 #include "core/clock_text.h"
 #include "core/group_table.h"
 #include "core/modMain.h"
@@ -11,12 +12,6 @@
 #include "platform/memory_settings_store.h"
 
 namespace {
-
-ClockSet SetOf(const std::vector<int>& members) {
-    ClockSet clocks{};
-    for (int n : members) clocks[static_cast<size_t>(n)] = -1;
-    return clocks;
-}
 
 TEST(LetterOfGroup, IndexToLetter) {
     struct Case {

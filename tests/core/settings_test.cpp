@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "clock_sets.h"
 #include "core/clock_text.h"
 #include "core/record_text.h"
 #include "core/settings.h"
 #include "platform/memory_settings_store.h"
 
 namespace {
-
-ClockSet SetOf(const std::vector<int>& members) {
-    ClockSet clocks{};
-    for (int n : members) clocks[static_cast<size_t>(n)] = -1;
-    return clocks;
-}
 
 // A group as it stands before loading: none of this may survive a reset,
 // except FirstClock and Command.
