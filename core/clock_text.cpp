@@ -2,9 +2,13 @@
 
 namespace {
 
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
+int Length(const std::string& text) {
+    return static_cast<int>(text.size());
+}
 
-char At(const std::string& text, int position) { return text[static_cast<size_t>(position - 1)]; }
+char At(const std::string& text, int position) {
+    return text[static_cast<size_t>(position - 1)];
+}
 
 bool IsDigitAt(const std::string& text, int position) {
     return position <= Length(text) && DigitAt(text, position) >= 0;

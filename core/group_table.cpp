@@ -1,6 +1,8 @@
 #include "group_table.h"
 
-std::string LetterOfGroup(int16_t index) { return std::string(1, static_cast<char>(65 + index)); }
+std::string LetterOfGroup(int16_t index) {
+    return std::string(1, static_cast<char>(65 + index));
+}
 
 int16_t GroupOfLetter(const std::string& text) {
     if (text.empty()) return -1;

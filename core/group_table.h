@@ -16,9 +16,9 @@ struct GroupRecord {
     int16_t ZoneIndex = 0;      // position in the zone table
     int16_t DaylightIndex = 0;  // position in the daylight-saving table
     std::string DisplayText;
-    int16_t FirstClock = 0;     // lowest member, -1 when none; as fresh as the last FindFirstClock
-    int16_t Command = 0;        // command code for byte 8 of the packet, 0 for none
-    int32_t Duration = 0;       // seconds
+    int16_t FirstClock = 0;  // lowest member, -1 when none; as fresh as the last FindFirstClock
+    int16_t Command = 0;     // command code for byte 8 of the packet, 0 for none
+    int32_t Duration = 0;    // seconds
     bool operator==(const GroupRecord&) const = default;
 };
 
@@ -29,8 +29,8 @@ using GroupTable = std::array<GroupRecord, kGroupCount>;
 struct ClockTables {
     GroupTable Groups{};
     GroupTable SendGroups{};
-    int16_t PendingGroup = 0;  // -1 when no group waits for the sender
-    int16_t MfgMode = 0;       // -1 once manufacturing mode was unlocked in this run
+    int16_t PendingGroup = 0;    // -1 when no group waits for the sender
+    int16_t MfgMode = 0;         // -1 once manufacturing mode was unlocked in this run
     bool SenderRunning = false;  // a hand-off only waits while the sender exists
 };
 

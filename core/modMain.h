@@ -14,9 +14,9 @@ enum class WarningOutcome { Proceed, EndProgram };
 class StartupWindows {
 public:
     virtual ~StartupWindows() = default;
-    virtual void ShowSplash() = 0;        // shown and painted completely before returning
+    virtual void ShowSplash() = 0;  // shown and painted completely before returning
     virtual void LoadMainHidden() = 0;
-    virtual void ProcessEvents() = 0;     // handles pending window events, waiting briefly for them
+    virtual void ProcessEvents() = 0;  // handles pending window events, waiting briefly for them
     virtual WarningOutcome ShowWarning() = 0;
     virtual void CloseSplash() = 0;
     virtual void ShowMain() = 0;

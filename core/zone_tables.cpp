@@ -63,7 +63,8 @@ const std::array<ZoneEntry, kDaylightCount> kDaylightTable = {{
     {"(18) May 1 0059-0000 to Oct. 16 0159-0100", 18},
     {"(19) May 1 0159-0300 to Oct. 1  0259-0200", 19},
     {"(20) Last Sunday in Mar. 0059-0000 to Last Sunday in Oct. 0159-0100", 20},
-    {"(21) 1st Sunday in Mar. on or after 14th 0059-0000 to 1st Sunday in Oct. on or after 8th 0159-0100", 21},
+    {"(21) 1st Sunday in Mar. on or after 14th 0059-0000 to 1st Sunday in Oct. on or after 8th 0159-0100",
+     21},
     {"(22) 1st Sunday in Oct. 0159-0300 to 1st Sunday in Feb. on or after 11th 0259-0200", 22},
     {"(23) 1st Sunday in Oct on or after 9th  0159-0300 to 1st Sunday in Mar. on or after 9th 0259-0200", 23},
     {"(24) Mar. 21 0159-0300 to Sept. 23 0259-0200", 24},
@@ -92,10 +93,18 @@ int16_t PositionOfCode(const std::array<ZoneEntry, N>& table, uint8_t code) {
 
 }  // namespace
 
-const std::string& ZoneLabel(int position) { return EntryAt(kZoneTable, position).label; }
-uint8_t ZoneCode(int position) { return EntryAt(kZoneTable, position).code; }
-const std::string& DaylightLabel(int position) { return EntryAt(kDaylightTable, position).label; }
-uint8_t DaylightCode(int position) { return EntryAt(kDaylightTable, position).code; }
+const std::string& ZoneLabel(int position) {
+    return EntryAt(kZoneTable, position).label;
+}
+uint8_t ZoneCode(int position) {
+    return EntryAt(kZoneTable, position).code;
+}
+const std::string& DaylightLabel(int position) {
+    return EntryAt(kDaylightTable, position).label;
+}
+uint8_t DaylightCode(int position) {
+    return EntryAt(kDaylightTable, position).code;
+}
 int16_t ZonePositionOfCode(uint8_t code) {
     return PositionOfCode(kZoneTable, code);
 }

@@ -10,7 +10,9 @@ Packet EmptyPacket() {
     return packet;
 }
 
-uint8_t YearByte(int year) { return static_cast<uint8_t>(std::clamp(year - 1984, 0, 255)); }
+uint8_t YearByte(int year) {
+    return static_cast<uint8_t>(std::clamp(year - 1984, 0, 255));
+}
 
 void FillTimeSet(Packet& buffer, const GroupRecord& group, int16_t clock, const DateTime& utc) {
     buffer[6] = YearByte(utc.Year);

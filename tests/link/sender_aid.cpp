@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/frmComm.h"
 #include "core/clock_text.h"
 #include "core/modMain.h"
 #include "core/settings.h"
-#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 

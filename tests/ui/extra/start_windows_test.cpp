@@ -238,9 +238,9 @@ void StartWindowsTest::WarningEscDoesNothing() {
 void StartWindowsTest::WarningStatesTheClocksSynchronisation_data() {
     QTest::addColumn<int>("sync");
     QTest::addColumn<QString>("line");
-    QTest::newRow("synchronised") << int(ClockSync::Synchronised)
-                                  << QStringLiteral(
-                                         "System time: synchronised (error about 500 \u00b5s, at most 12 ms)");
+    QTest::newRow("synchronised")
+        << int(ClockSync::Synchronised)
+        << QStringLiteral("System time: synchronised (error about 500 \u00b5s, at most 12 ms)");
     QTest::newRow("not synchronised") << int(ClockSync::NotSynchronised)
                                       << QStringLiteral("System time: NOT synchronised to a time source");
     QTest::newRow("unknown") << int(ClockSync::Unknown)

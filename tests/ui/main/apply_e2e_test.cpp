@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "app/frmComm.h"
 #include "core/modMain.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
-#include "app/frmComm.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_pointer.h"
@@ -128,12 +128,13 @@ void ApplyEndToEndTest::CommandReachesEachClockOnce() {
     // From the hand-off on: B's clocks with the code once, then everything without it.
     const QList<Received> packets = Receive(9);
     QCOMPARE(packets.size(), 9);
-    const qsizetype first = std::find_if(packets.begin(), packets.end(),
-                                         [](const Received& p) { return p.command == 172; }) -
-                            packets.begin();
+    const qsizetype first =
+        std::find_if(packets.begin(), packets.end(), [](const Received& p) { return p.command == 172; }) -
+        packets.begin();
     QVERIFY(first < packets.size());
     QList<QPair<int, int>> sent;
-    for (qsizetype i = first; i < packets.size(); ++i) sent << qMakePair(packets[i].clock, packets[i].command);
+    for (qsizetype i = first; i < packets.size(); ++i)
+        sent << qMakePair(packets[i].clock, packets[i].command);
     QVERIFY(sent.size() >= 4);
     QList<QPair<int, int>> expected = {{4, 172}, {7, 172}};
     while (expected.size() < sent.size()) {

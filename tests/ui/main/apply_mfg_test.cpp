@@ -12,7 +12,9 @@ namespace {
 
 const std::string kEmptyRecord = "\t0\t0\t\t0";
 
-std::string ClocksOf(const GroupRecord& group) { return FormatClockList(group.Clocks); }
+std::string ClocksOf(const GroupRecord& group) {
+    return FormatClockList(group.Clocks);
+}
 
 // Answers the password dialog once it is open, with each text in turn; the
 // last answer is given with OK, or with Cancel when cancel is set.
@@ -91,8 +93,9 @@ void ApplyMfgTest::MovingClocksYesThenNo() {
     rig.Button("ApplyButton")->click();
 
     QCOMPARE(rig.boxes.shown.size(), size_t(2));
-    const MessageRequest plural{"Clock Numbers 7-8 are currently in Group B\rDo you want to MOVE them to Group C?",
-                                MessageButtons::YesNoCancel, MessageIcon::Question, MessageAnswer::Cancel, ""};
+    const MessageRequest plural{
+        "Clock Numbers 7-8 are currently in Group B\rDo you want to MOVE them to Group C?",
+        MessageButtons::YesNoCancel, MessageIcon::Question, MessageAnswer::Cancel, ""};
     QVERIFY(rig.boxes.shown[0] == plural);
     QCOMPARE(rig.boxes.shown[1].text,
              std::string("Clock Number 9 is currently in Group D\rDo you want to MOVE it to Group C?"));
@@ -142,9 +145,12 @@ void ApplyMfgTest::FailedCheckChangesNothing_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("clock list") << "GroupClockNumbers" << "1,x"
+    QTest::newRow("clock list") << "GroupClockNumbers"
+                                << "1,x"
                                 << "INPUT ERROR IN CLOCK NUMBER LIST\rBad Numeric";
-    QTest::newRow("duration") << "Duration" << "12:" << "INPUT ERROR IN DURATION\rEnter as HH:MM:SS";
+    QTest::newRow("duration") << "Duration"
+                              << "12:"
+                              << "INPUT ERROR IN DURATION\rEnter as HH:MM:SS";
 }
 
 void ApplyMfgTest::FailedCheckChangesNothing() {
