@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/clock_text.h"
+#include "core/record_text.h"
 #include "core/settings.h"
 #include "fuzz_check.h"
 #include "platform/memory_settings_store.h"
@@ -61,7 +62,10 @@ void SaveThenLoad(const GroupRecord& group) {
     loaded[kIndex].FirstClock = group.FirstClock;
     loaded[kIndex].Command = group.Command;
     LoadGroup(store, loaded, kIndex);
-    Require(loaded[kIndex] == group, "save then load gives the same group");
+    // A line end in a hand-edited text is stored as a blank, so the record keeps its fields.
+    GroupRecord expected = group;
+    expected.DisplayText = CleanRecordText(group.DisplayText);
+    Require(loaded[kIndex] == expected, "save then load gives the same group, its text cleaned");
 }
 
 }  // namespace
