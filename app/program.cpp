@@ -7,7 +7,7 @@
 #include <QThread>
 
 #include "app/editor_link.h"
-#include "app/event_log.h"
+#include "programs_common/event_log.h"
 #include "app/frmComm.h"
 #include "app/service_host.h"
 #include "core/app_info.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/line_monitor.h"
-#include "app/termination.h"
+#include "programs_common/termination.h"
 #include "core/settings.h"
 
 namespace {

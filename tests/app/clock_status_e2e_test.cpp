@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/event_log.h"
+#include "programs_common/event_log.h"
 #include "app/frmComm.h"
 #include "core/modMain.h"
 #include "fakes.h"
