@@ -12,7 +12,7 @@
 #include "program.h"
 #include "programs_common/event_log.h"
 #include "programs_common/termination.h"
-#include "service.h"
+#include "sender/service.h"
 
 #ifdef _WIN32
 #include <windows.h>

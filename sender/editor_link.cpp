@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
-#include "app/service_host.h"
 #include "link/link_setup.h"
+#include "sender/service_host.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
-#include "app/frmComm.h"
 #include "core/app_info.h"
+#include "sender/frmComm.h"
 
 namespace {
 

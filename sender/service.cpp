@@ -2,12 +2,12 @@
 
 #include <QLoggingCategory>
 
-#include "app/frmComm.h"
-#include "app/service_host.h"
 #include "core/modMain.h"
 #include "link/link_setup.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
+#include "sender/frmComm.h"
+#include "sender/service_host.h"
 
 namespace {
 
