@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "core/app_info.h"
 #include "platform/qt/qt_settings_store.h"
 #include "port_commands.h"
 #include "program.h"
