@@ -24,11 +24,26 @@ std::string Text(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
+#ifdef Q_OS_WIN
+// The branch that holds the Settings key; the tests give one of their own.
+QString& RegistryBranch() {
+    static QString branch =
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\") + QString::fromLatin1(kProgramTitle);
+    return branch;
+}
+#endif
+
 // QSettings writes its file at the next turn of the event loop after a
 // change; here only Flush (and the destructor) write it, once per operation.
 class FlushedSettings : public QSettings {
 public:
+#ifdef Q_OS_WIN
+    // The branch named in full: the (organization, application) form would
+    // put the values under an OrganizationDefaults key of its own.
+    FlushedSettings() : QSettings(RegistryBranch(), QSettings::NativeFormat) {}
+#else
     FlushedSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, kProgramTitle) {}
+#endif
 
 protected:
     bool event(QEvent* event) override {
@@ -87,6 +102,12 @@ std::optional<std::string> QtSettingsStore::Flush() {
 std::string QtSettingsStore::FileName() const {
     return Text(QDir::toNativeSeparators(m_settings->fileName()));
 }
+
+#ifdef Q_OS_WIN
+void QtSettingsStore::UseRegistryBranch(const QString& branch) {
+    RegistryBranch() = branch;
+}
+#endif
 
 std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
 #ifdef Q_OS_WIN

@@ -14,9 +14,10 @@ class QSettings;
 // velmkronvex.settings: the settings file refused at start-up, changes not stored at the end.
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
-// The settings store on QSettings: the registry on Windows, elsewhere
-// $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], readable by its
-// owner only.
+// The settings store on QSettings: on Windows the current user's registry,
+// one string value per key under HKEY_CURRENT_USER\Software\VelmKronvex-M\Settings;
+// elsewhere $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], readable
+// by its owner only.
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore();
@@ -44,6 +45,13 @@ public:
         }
     };
     [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
+
+#ifdef Q_OS_WIN
+    // The registry branch of the stores made from now on, in place of
+    // HKEY_CURRENT_USER\Software\VelmKronvex-M: tests keep away from the
+    // user's own settings with it.
+    static void UseRegistryBranch(const QString& branch);
+#endif
 
 private:
     void Reopen();
