@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -102,5 +103,12 @@ int main(int argc, char** argv) {
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.
     const TerminationWatch termination([&program] { program.Close(); });
+#ifdef Q_OS_WIN
+    // Windows asks the program before the session ends (WM_QUERYENDSESSION)
+    // and ends it soon after: it closes then as Exit closes it, saving what
+    // Exit saves.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&program](QSessionManager&) { program.Close(); });
+#endif
     return QApplication::exec();
 }

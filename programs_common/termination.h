@@ -3,20 +3,22 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
+class QObject;
 
 // While it lives, runs the action on the program's thread when the process
-// is asked to terminate (SIGTERM, SIGINT, SIGHUP). Does nothing where there
-// are no such signals.
+// is asked to end: on Unix the signals SIGTERM, SIGINT and SIGHUP; on
+// Windows a console's Ctrl-C or Ctrl-Break, its window being closed, a logoff
+// or a shutdown (for a program that has a console).
 class TerminationWatch {
 public:
     explicit TerminationWatch(std::function<void()> action);
-    // The signals get their default handling back.
+    // The requests get their default handling back.
     ~TerminationWatch();
     TerminationWatch(const TerminationWatch&) = delete;
     TerminationWatch& operator=(const TerminationWatch&) = delete;
 
 private:
     std::function<void()> m_action;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Lives on the program's thread and carries the request to it.
+    std::unique_ptr<QObject> m_relay;
 };
