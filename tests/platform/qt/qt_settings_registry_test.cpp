@@ -19,7 +19,8 @@
 
 namespace {
 
-const std::wstring kTestBranch = L"Software\\VelmKronvex-M settings test " + std::to_wstring(GetCurrentProcessId());
+const std::wstring kTestBranch =
+    L"Software\\VelmKronvex-M settings test " + std::to_wstring(GetCurrentProcessId());
 const std::wstring kTestSection = kTestBranch + L"\\Settings";
 
 std::wstring Wide(const std::string& latin1) {
@@ -45,8 +46,8 @@ std::optional<RawValue> ReadRaw(const std::wstring& subKey, const std::string& k
     DWORD type = 0;
     DWORD bytes = 0;
     const std::wstring name = Wide(key);
-    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
-                     &bytes) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
+                     nullptr, &bytes) != ERROR_SUCCESS)
         return std::nullopt;
     std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
     if (RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
@@ -63,7 +64,8 @@ std::vector<std::wstring> SubKeys(const std::wstring& key) {
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
-        if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExW(handle, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
         names.emplace_back(name, length);
     }
     RegCloseKey(handle);
