@@ -40,6 +40,10 @@ if(VK_WINE)
 # Runs a program of this build under Wine with the DLLs it loads on the search path.
 WINEPATH='@vk_wine_path@'${WINEPATH:+;$WINEPATH}
 export WINEPATH
+# Wine keeps the QT_* variables from Windows programs unless they come as WINEQT_*.
+for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
+    eval "export WINE$name=\"\${$name}\""
+done
 exec '@VK_WINE@' "$@"
 ]=])
     file(CHMOD "${VK_WINE_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -349,7 +349,8 @@ private slots:
                                  QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 30);
                                  QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(),
                                           QStringLiteral("WELCOME"));
-                                 QCOMPARE(QApplication::focusWidget(), name);
+                                 // The dialog takes the focus once the window system has activated it.
+                                 QTRY_COMPARE(QApplication::focusWidget(), name);
                                  QTest::keyClicks(name, "  Annex ");
                                  Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(13);
                                  ClickOk(edit);
@@ -714,8 +715,8 @@ private slots:
 #endif
         if (!pipe) QVERIFY(QDir().mkdir(m_path));
         auto dialog = Open();
-        const std::string message =
-            "Presets File Is a Folder, Pipe or Device, Not a File\r\"" + m_path.toStdString() + "\"";
+        const std::string message = "Presets File Is a Folder, Pipe or Device, Not a File\r\"" +
+                                    QDir::toNativeSeparators(m_path).toStdString() + "\"";
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QCOMPARE(m_messages.shown[0].text, message);
         QCOMPARE(Find<QComboBox>(dialog.get(), "PresetName")->count(), 0);

@@ -64,7 +64,9 @@ void TerminationTest::requestRunsTheActionOnTheProgramsThread() {
 void TerminationTest::aLaterWatchTakesOver() {
     int first = 0;
     int second = 0;
-    { const TerminationWatch watch([&] { ++first; }); }
+    {
+        const TerminationWatch watch([&] { ++first; });
+    }
     const TerminationWatch watch([&] { ++second; });
     AskToEnd();
     QTRY_COMPARE(second, 1);
