@@ -23,8 +23,9 @@ kit=$(realpath "$kit")
 
 scripts/install-deps.sh windows
 # The program's icon is drawn by a native build (what a cross-build makes
-# does not run here); the Debian package's build has it.
-BUILD_TARGET=vk_icons scripts/build.sh build-package -DVK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+# does not run here); the Debian package's build has it, and the line monitor
+# that reads a serial line's Linux end in the checks.
+BUILD_TARGET="vk_icons velmkronvex-monitor" scripts/build.sh build-package -DVK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 BUILD_TARGET="$targets" scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DVK_WERROR=ON -DVK_QT_KIT="$kit" -DVK_PREDRAWN_ICON="$PWD/build-package/aids/icons/velmkronvex.ico" \
     -DVK_GTEST_SOURCE_DIR=/usr/src/googletest

@@ -69,7 +69,7 @@ rm -f "$WINEPREFIX"/dosdevices/com*
 failures=0
 echo "== The installer and the installed programs under Wine"
 python3 -B tests/windows/installed_program_check.py "$installer" "$build/wine-run $build/vk_window_probe.exe" \
-    "$build/artifacts" </dev/null || failures=$((failures + 1))
+    "$build/artifacts" build-package/monitor/velmkronvex-monitor </dev/null || failures=$((failures + 1))
 
 echo "== The tests under Wine"
 # A window under Wine is activated a little later than on a desktop of its own:

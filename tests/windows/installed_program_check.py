@@ -6,12 +6,15 @@ groups from the registry (checked by the installed line monitor), its main
 window's size and picture, an Apply that lands in the registry and is read
 back after a restart, the settings saved when the session ends, the console
 tools (a hidden password typed as UTF-16, Ctrl-C ending the monitor with its
-summary), a COM port that cannot be opened, and the silent uninstall, which
-leaves the user's settings and presets.
+summary), COM5 on a pseudo-terminal at 9600 8N1, and the silent uninstall,
+which leaves the user's settings and presets.
 
 Runs inside one Wine session (WINEPREFIX, DISPLAY on Xvfb, a private network
 namespace and no serial port in reach: scripts/check-windows-build.sh).
-    usage: installed_program_check.py INSTALLER PROBE_COMMAND ARTIFACTS_DIR"""
+    usage: installed_program_check.py INSTALLER PROBE_COMMAND ARTIFACTS_DIR NATIVE_MONITOR
+NATIVE_MONITOR is this machine's own build of the line monitor: under Wine a
+Windows program reads nothing from a COM port on a pseudo-terminal, so the
+serial line is read from its Linux end."""
 import base64
 import hashlib
 import json
@@ -22,12 +25,13 @@ import select
 import signal
 import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
 from e2e_common import CYCLE, EXPECTED, SETTINGS_GROUPS  # noqa: E402
 
-INSTALLER, PROBE, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
+INSTALLER, PROBE, ARTIFACTS, NATIVE_MONITOR = sys.argv[1:5]
 PREFIX = os.environ["WINEPREFIX"]
 PRODUCT = "VelmKronvex-M"
 VERSION = re.search(r"-(\d+\.\d+)-win64\.exe$", INSTALLER).group(1)
@@ -283,6 +287,8 @@ def main():
     finally:
         stop(program)
 
+    serial_line_check()
+
     # The password, typed at a console: hidden, and hashed from its UTF-8 text.
     password = "s\u00e9cret-7"
     code, shown = console_session([PASSWORD_TOOL], [("password: ", password + "\r"), ("Repeat it: ", password + "\r")])
@@ -323,6 +329,51 @@ def main():
 
     print("%d of %d checks passed" % (len(checked) - len(failures), len(checked)))
     return 1 if failures else 0
+
+
+def serial_line_check():
+    """COM5 is one end of a pseudo-terminal pair (Wine opens a COM port
+    through its link in the prefix's dosdevices): the installed program writes
+    to it, the line monitor reads the other end."""
+    links = os.path.join(PREFIX, "dosdevices")
+    pair = subprocess.Popen(["socat", "pty,raw,echo=0,link=%s/vk-a" % links, "pty,raw,echo=0,link=%s/vk-b" % links],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = None
+    try:
+        deadline = time.time() + 10
+        while time.time() < deadline and not (os.path.exists(links + "/vk-a") and os.path.exists(links + "/vk-b")):
+            time.sleep(0.1)
+        ends = [os.path.realpath(links + "/vk-a"), os.path.realpath(links + "/vk-b")]
+        os.symlink(ends[0], os.path.join(links, "com5"))
+        program = start_program("COM5")
+        result = subprocess.run([NATIVE_MONITOR, "--json", "--count", "12", "--seconds", "40", ends[1]],
+                                capture_output=True, text=True, timeout=100)
+        packets = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+        packets = [p for p in packets if p.get("kind") == "packet"]
+        expected = dict(EXPECTED)
+        expected[3] = expected[7] = EXPECTED[1]
+        faults = packet_faults(packets, expected, [1, 2, 3, 7, 5])
+        check("COM5 over a pseudo-terminal: the same packets arrive", len(packets) == 12 and not faults,
+              faults[:5] or "%d packets; monitor: %s %s" % (len(packets), result.stdout[-300:], result.stderr[-300:]))
+        per_second = rate(packets)
+        check("on the serial line about three packets a second", 2.5 <= per_second <= 3.5, "%.2f" % per_second)
+        fd = os.open(ends[0], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            _, _, cflag, _, ispeed, ospeed, _ = termios.tcgetattr(fd)
+        finally:
+            os.close(fd)
+        line = (ospeed == termios.B9600, cflag & termios.CSIZE == termios.CS8, not cflag & termios.PARENB,
+                not cflag & termios.CSTOPB)
+        check("the line is set to 9600 baud, 8 data bits, no parity, 1 stop bit", all(line), line)
+        probe("--end-session", TITLE)
+        wait_gone(program, 30)
+    finally:
+        if program:
+            stop(program)
+        pair.kill()
+        pair.wait()
+        if os.path.lexists(os.path.join(links, "com5")):
+            os.remove(os.path.join(links, "com5"))
 
 
 def xdotool_keys(before, text, after):
