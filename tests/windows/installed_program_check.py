@@ -215,6 +215,19 @@ def main():
         check("listed among the installed programs: " + name, entry.get(name, (None, None))[1] == data,
               entry.get(name))
 
+    # A window program with its icon and version; two console programs.
+    for name, subsystem in [("velmkronvex.exe", "(Windows GUI)"), ("velmkronvex-monitor.exe", "(Windows CUI)"),
+                            ("velmkronvex-mfg-password.exe", "(Windows CUI)")]:
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.path.join(INSTALL_DIR, name)],
+                                 capture_output=True, text=True).stdout
+        check("%s is a %s program" % (name, subsystem), re.search(r"Subsystem\s+\S+\s+" + re.escape(subsystem),
+                                                             headers) is not None)
+    resources = subprocess.run(["x86_64-w64-mingw32-windres", "-J", "coff", "-O", "rc", "-i",
+                                os.path.join(INSTALL_DIR, "velmkronvex.exe")], capture_output=True, text=True).stdout
+    check("velmkronvex.exe has its icon", "RT_GROUP_ICON" in resources)
+    check("velmkronvex.exe has its version", 'VALUE "ProductVersion", "%s"' % VERSION in resources and
+          'VALUE "ProductName", "%s"' % PRODUCT in resources)
+
     result = wine(PROGRAM, "--version")
     check("velmkronvex.exe --version", result.returncode == 0 and result.stdout == "%s %s\n" % (PRODUCT, VERSION),
           (result.returncode, result.stdout, result.stderr[-300:]))
