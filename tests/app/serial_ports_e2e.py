@@ -2,7 +2,7 @@
 """The serial port commands of the real program, over socat pty pairs.
 --map-port maps COM3 to one pty, --list-ports shows it, the program started
 with COM3 sends whole packets to that pty, and bad mappings leave the store
-as it was. The sender aid shows the open-failure messages: a missing device,
+as it was. The sender aid shows the open-failure messages: a missing mapped device,
 and (as root, through runuser) a device the user nobody may not open.
     usage: serial_ports_e2e.py PROGRAM SENDER_AID"""
 import grp
@@ -54,6 +54,8 @@ def run(program, words, config, user=None):
         runtime = tempfile.mkdtemp(prefix="vk-run-")
         shutil.chown(runtime, user)
         env["XDG_RUNTIME_DIR"] = runtime
+        # The line locks where this user may create them, as in /run/lock.
+        env["VELMKRONVEX_LOCK_DIR"] = runtime
         command = ["runuser", "-u", user, "--", "env"] + ["%s=%s" % kv for kv in env.items()] + command
     return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
 
@@ -230,17 +232,17 @@ def main():
             faults += packet_faults(packet)
         faults += order_faults([packet[9] for packet in packets])
 
-        # A missing device names itself and the ports there are.
+        # A missing device that a setting maps names itself; the mapping, which is right, is not undone.
         with open(os.path.join(config, STORE), "a") as f:
             f.write("SerialDevice-COM5=/nonexistent/vk-tty\n")
         missing = run(aid, ["COM5", "0"], config)
         print(missing.stdout)
         expected = ("Comm Port \"COM5\" cannot be opened\n/nonexistent/vk-tty: No such file or directory\n"
-                    "Serial ports found: ")
-        if expected not in missing.stdout or ("%s (COM3)" % pty_a) not in missing.stdout:
+                    "SerialDevice-COM5 maps COM5 to this device: is it plugged in?\n")
+        if expected not in missing.stdout:
             faults.append("missing device: message %r" % missing.stdout)
-        if "velmkronvex --map-port COM5 " not in missing.stdout:
-            faults.append("missing device: no --map-port command")
+        if "--map-port COM5" in missing.stdout:
+            faults.append("missing device: told to map COM5 elsewhere")
 
         check_permissions(aid, program, near_b, pty_a, root, faults)
     finally:
