@@ -53,6 +53,14 @@ void HoldWhileSearching(QtMsgType type, const QMessageLogContext& context, const
     std::_Exit(1);
 }
 
+// A hang-up asks a service to open its log file again, after logrotate moved it.
+void OnHangUp() {
+    if (ReopenLogFile())
+        qCInfo(lcProgram) << "Hang-up: the log file is opened again";
+    else
+        qCInfo(lcProgram) << "Hang-up: no log file to open again";
+}
+
 // Builds the application with the search in force.
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const std::string& programName,
                                           const std::string& argument) {
@@ -143,8 +151,9 @@ int main(int argc, char** argv) {
         }
         Service service(line.Argument);
         if (!service.Start()) return 1;
-        // Ending on request stops the timer and releases the line and its lock.
-        const TerminationWatch termination([] { QCoreApplication::quit(); });
+        // Ending on request stops the timer and releases the line and its lock; a
+        // hang-up only starts the log file anew and sending goes on.
+        const TerminationWatch termination([] { QCoreApplication::quit(); }, OnHangUp);
         return QCoreApplication::exec();
     }
     if (line.ListPorts || !line.MapPorts.empty()) {
