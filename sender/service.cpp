@@ -12,8 +12,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcService, "velmkronvex.service")
-
 QString LogText(const std::string& text) {
     QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -57,7 +55,6 @@ Service::~Service() {
     m_panels.SetOnChange(nullptr);
     m_comm.reset();
     m_host.reset();
-    m_comm.reset();
 }
 
 bool Service::Start() {
