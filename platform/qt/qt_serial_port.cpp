@@ -40,14 +40,14 @@ std::string LockFileHolder(const QString& systemLocation) {
     struct stat status {};
     if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &status) != 0) return {};
     const passwd* owner = getpwuid(status.st_uid);
-    std::string text = "the device's lock file " + path.toStdString() + " belongs to " +
+    std::string text = "locked by the file " + path.toStdString() + " of user " +
                        (owner ? std::string(owner->pw_name) : std::to_string(status.st_uid));
     QFile file(path);
     bool ok = false;
     const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readLine(32).trimmed().toLongLong(&ok) : 0;
-    if (!ok || pid <= 0) return text + " and names no process";
+    if (!ok || pid <= 0) return text + ", which names no process";
     const bool running = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-    return text + " and names process " + std::to_string(pid) +
+    return text + " for process " + std::to_string(pid) +
            (running ? ", which is running" : ", which has ended; remove the file to free the device");
 }
 #endif
@@ -130,11 +130,12 @@ std::optional<std::string> QtSerialPort::Open() {
     if (!m_port.open(QIODevice::WriteOnly)) {
         std::string description = m_port.errorString().toLatin1().toStdString();
 #ifdef Q_OS_UNIX
-        // Refused by the device's lock file (a stale one of another user, say): name it.
+        // Refused by the device's lock file (a stale one of another user, say):
+        // the file and who holds it, rather than Qt's "Permission error".
         if (m_port.error() == QSerialPort::PermissionError) {
             const std::string holder = LockFileHolder(
                 m_portName.startsWith(QLatin1Char('/')) ? m_portName : QStringLiteral("/dev/") + m_portName);
-            if (!holder.empty()) description += ": " + holder;
+            if (!holder.empty()) description = holder;
         }
 #endif
         m_port.clearError();

@@ -205,8 +205,8 @@ def check_lock_file(aid, config_root, device, faults):
             f.write("%d\n%s\n%s\n" % (os.getpid(), os.path.realpath(sys.executable), socket.gethostname()))
         held = run(aid, ["COM7", "0"], config)
         print(held.stdout)
-        expected = ("%s: Permission error while locking the device: the device's lock file %s belongs to root "
-                    "and names process %d, which is running\n" % (device, lock, os.getpid()))
+        expected = ("%s: locked by the file %s of user root for process %d, which is running\n"
+                    % (device, lock, os.getpid()))
         if expected not in held.stdout:
             faults.append("lock file held: message %r" % held.stdout)
         if os.geteuid() == 0 and shutil.which("runuser"):
@@ -219,9 +219,8 @@ def check_lock_file(aid, config_root, device, faults):
             os.chmod(real, 0o666)
             stale = run(aid, ["COM7", "0"], config, user="nobody")
             print(stale.stdout)
-            expected = ("%s: Permission error while locking the device: the device's lock file %s belongs to "
-                        "root and names process %d, which has ended; remove the file to free the device\n"
-                        % (device, lock, ended.pid))
+            expected = ("%s: locked by the file %s of user root for process %d, which has ended; remove the "
+                        "file to free the device\n" % (device, lock, ended.pid))
             if expected not in stale.stdout:
                 faults.append("stale lock file: message %r" % stale.stdout)
     finally:
