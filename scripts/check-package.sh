@@ -67,7 +67,8 @@ if grep -rlF "$source_dir" "$root" >/dev/null; then
 fi
 
 program=$root/usr/bin/velmkronvex
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+# The line locks in the temporary root too, so that the runs below leave nothing in /run/lock.
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" VELMKRONVEX_LOCK_DIR="$root"
 version=$("$program" --version) || fail "--version exited $?"
 [[ "$version" == "VelmKronvex-M $(dpkg-deb -f "$deb" Version)" ]] || fail "--version printed '$version'"
 "$root"/usr/sbin/velmkronvex-mfg-password --help | grep -q '^Usage: velmkronvex-mfg-password ' ||
