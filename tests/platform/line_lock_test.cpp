@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,26 +19,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
 // A fresh folder for the lock files, removed afterwards.
 class LineLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("vk-line-lock-" + std::to_string(
-#ifdef _WIN32
-                                                                      0
-#else
-                                                                      getpid()
-#endif
-                                                                      ));
+        // One folder per process: the tests of this file may run at once.
+        m_folder = fs::temp_directory_path() / ("vk-line-lock-" + std::to_string(ProcessId()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
-    void TearDown() override {
-        fs::remove_all(m_folder);
-    }
-    [[nodiscard]] std::string Folder() const {
-        return m_folder.string();
-    }
+    void TearDown() override { fs::remove_all(m_folder); }
+    [[nodiscard]] std::string Folder() const { return m_folder.string(); }
     [[nodiscard]] std::string FileOf(const std::string& name) const {
         return (m_folder / ("velmkronvex-" + name + ".lock")).string();
     }
