@@ -14,11 +14,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import SETTINGS_GROUPS  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import SETTINGS_GROUPS  # noqa: E402
+import rig  # noqa: E402
 
 INSIDE = "--inside-mount-namespace"
 CONSOLE_LIST = "/sys/class/tty/console/active"
@@ -26,49 +25,16 @@ REFUSAL = ('Comm Port "COM1" cannot be opened\n/dev/ttyS0 is the system console:
            'there, so it is never used as a clock line.\n')
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def run_for(program, words, env, far, seconds):
     """Runs the program for that long; what reached the pty's far end, and what it logged."""
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    data = b""
-    started = time.time()
-    while time.time() - started < seconds:
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
-    proc.terminate()
-    try:
-        log = proc.communicate(timeout=10)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        log = proc.communicate()[1]
-    os.close(reader)
-    return data, log
+    return rig.run_on_line([program] + words, env, far, seconds, stderr=subprocess.PIPE)
 
 
 def inside(program):
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/run/lock"], check=True)
-    folder = tempfile.mkdtemp(prefix="vk-console-")
-    near = os.path.join(folder, "near")
-    far = os.path.join(folder, "far")
-    socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                             stderr=subprocess.DEVNULL)
+    folder = rig.folder("vk-console-")
     faults = []
-    try:
-        if not (wait_for(near, 5) and wait_for(far, 5)):
-            print("socat made no pty pair")
-            return 1
+    with rig.pty_pair(folder, "near") as (near, far):
         subprocess.run(["mount", "--bind", os.path.realpath(near), "/dev/ttyS0"], check=True)
         consoles = os.path.join(folder, "console-active")
         with open(consoles, "w") as f:
@@ -80,9 +46,8 @@ def inside(program):
         store = os.path.join(config, "VelmKronvex-M.conf")
         with open(store, "w", encoding="latin-1") as f:
             f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
-                   XDG_RUNTIME_DIR=os.path.join(folder, "run"))
+        env = rig.without_display(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                                  XDG_RUNTIME_DIR=os.path.join(folder, "run"))
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
 
         data, log = run_for(program, ["--service"], env, far, 3)
@@ -108,10 +73,6 @@ def inside(program):
         if len(data) < 50:
             faults.append("the pty under its own name got %d bytes: the checks above prove nothing (%r)"
                           % (len(data), log))
-    finally:
-        socat.kill()
-        socat.wait()
-        shutil.rmtree(folder, ignore_errors=True)
     for fault in faults:
         print("FAULT:", fault)
     return 1 if faults else 0
