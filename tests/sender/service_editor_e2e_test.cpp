@@ -18,18 +18,11 @@
 #include <csignal>
 #include <thread>
 
-#include "core/modMain.h"
-#include "fakes.h"
-#include "platform/qt/qt_clocks.h"
-#include "platform/qt/qt_event_pump.h"
-#include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
 #include "sender/editor_link.h"
-#include "sender/frmComm.h"
 #include "sender/service_host.h"
 #include "tests/e2e/apply_rig.h"
-#include "tests/e2e/udp_packets.h"
-#include "ui/main/frmMain.h"
+#include "tests/e2e/sender_window_rig.h"
 
 namespace {
 
@@ -61,10 +54,10 @@ private:
     void StartService();
     void OpenWindow();
     QList<ReceivedPacket> Receive(int count, int timeoutMs = 6000) {
-        return m_receiver->Receive(count, timeoutMs);
+        return m_rig->receiver.Receive(count, timeoutMs);
     }
     QString Panel(int n) const {
-        return m_window->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text();
+        return m_rig->window->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text();
     }
 
     QString m_configFile;
@@ -72,15 +65,8 @@ private:
     std::unique_ptr<QProcess> m_service;
     QByteArray m_serviceLog;
     std::unique_ptr<QtSettingsStore> m_settings;
-    ClockTables m_tables;
-    ScriptedMessageBoxes m_boxes;
-    QtEventPump m_pump;
-    QtPointer m_pointer;
-    QtClocks m_clocks;
-    std::unique_ptr<frmMain> m_window;
-    std::unique_ptr<frmComm> m_comm;
+    std::unique_ptr<SenderWindowRig> m_rig;
     std::unique_ptr<EditorLink> m_editor;
-    std::unique_ptr<PacketReceiver> m_receiver;
 };
 
 void ServiceEditorTest::initTestCase() {
@@ -116,15 +102,12 @@ void ServiceEditorTest::StartService() {
 }
 
 void ServiceEditorTest::OpenWindow() {
-    m_window = std::make_unique<frmMain>(m_tables, *m_settings, m_boxes, m_pump, m_pointer);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_window, m_boxes, m_clocks);
-    m_editor = std::make_unique<EditorLink>(
-        m_tables, *m_window, m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    QVERIFY(m_rig->OpenWindows());
+    m_editor =
+        std::make_unique<EditorLink>(m_rig->tables, *m_rig->window, m_rig->boxes,
+                                     ServiceSocketName(QString::fromStdString(m_settings->FileName())));
     QVERIFY(m_editor->Connect());
-    m_comm->LoadEditor([this] { m_editor->Tick(); });
+    m_rig->comm->LoadEditor([this] { m_editor->Tick(); });
 }
 
 void ServiceEditorTest::init() {
@@ -133,32 +116,28 @@ void ServiceEditorTest::init() {
     file.write(SettingsFileText(kGroupBShown));
     file.close();
     m_settings = std::make_unique<QtSettingsStore>();
-    m_tables = ClockTables{};
-    m_boxes = ScriptedMessageBoxes{};
     m_serviceLog.clear();
-    FillGroupTables(m_tables, *m_settings);
-    m_receiver = std::make_unique<PacketReceiver>();
-    QVERIFY2(m_receiver->Bind(kPort), "a receiver is bound only inside a private network namespace");
+    m_rig = std::make_unique<SenderWindowRig>(*m_settings, kPort);
+    QVERIFY2(m_rig->bound, "a receiver is bound only inside a private network namespace");
     StartService();
     OpenWindow();
 }
 
 void ServiceEditorTest::cleanup() {
-    m_comm.reset();
+    if (m_rig) m_rig->comm.reset();
     m_editor.reset();
-    m_window.reset();
+    m_rig.reset();
     if (m_service) {
         m_service->terminate();
         if (!m_service->waitForFinished(10000)) m_service->kill();
         m_service.reset();
     }
-    m_receiver.reset();
     m_settings.reset();
 }
 
 void ServiceEditorTest::WindowSendsNothingItself() {
     QCOMPARE(Panel(2), QStringLiteral("Service: Using UDP:%1").arg(kPort));
-    QVERIFY(!m_comm->Sending());
+    QVERIFY(!m_rig->comm->Sending());
     // Only the service sends: about three packets a second, one cycle.
     Receive(1);
     const QList<ReceivedPacket> packets = Receive(100, 4000);
@@ -168,28 +147,29 @@ void ServiceEditorTest::WindowSendsNothingItself() {
         QCOMPARE(packets[i].clock, previous == 1 ? 2 : previous == 2 ? 4 : previous == 4 ? 7 : 1);
     }
     QTRY_VERIFY(Panel(1).startsWith("Sending to Clock Number "));
-    QVERIFY(m_boxes.shown.empty());
+    QVERIFY(m_rig->boxes.shown.empty());
 }
 
 void ServiceEditorTest::ApplyReachesTheWireThroughTheService() {
     QCOMPARE(Receive(3).size(), 3);
-    EditGroupB(*m_window);
-    m_receiver->Drain();
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    EditGroupB(*m_rig->window);
+    m_rig->receiver.Drain();
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
     // The hand-off ended when the service's sender took the group.
-    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(m_rig->tables.PendingGroup, int16_t(-1));
 
     const QList<ReceivedPacket> packets = Receive(4);
     QCOMPARE(packets.size(), 4);
     QCOMPARE(EditedGroupFaults(packets), QString());
     QCOMPARE(m_settings->Read("Group-B", ""), kEditedGroupB);
-    QVERIFY(m_boxes.shown.empty());
+    QVERIFY(m_rig->boxes.shown.empty());
 }
 
 void ServiceEditorTest::CommandReachesEachClockOnce() {
-    m_tables.MfgMode = -1;
+    m_rig->tables.MfgMode = -1;
     QCOMPARE(Receive(2).size(), 2);
-    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_F6);
+    QTest::keyClick(m_rig->window->focusWidget() ? m_rig->window->focusWidget() : m_rig->window.get(),
+                    Qt::Key_F6);
     const QList<ReceivedPacket> packets = Receive(9);
     QCOMPARE(packets.size(), 9);
     QCOMPARE(CommandPassFaults(packets), QString());
@@ -200,15 +180,15 @@ void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
     m_service->kill();
     m_service->waitForFinished();
     QTRY_COMPARE(Panel(1), QString(kServiceGoneText));
-    QVERIFY(m_boxes.shown.empty());
+    QVERIFY(m_rig->boxes.shown.empty());
 
-    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("NEW");
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
-    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
-    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    m_rig->window->findChild<QComboBox*>("TextDisplay")->setEditText("NEW");
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
+    QTRY_COMPARE(m_rig->boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown[0].text, std::string(kServiceGoneMessage));
     QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tNEW\t0"));
     // Nothing from this window while the service is away.
-    m_receiver->Drain();
+    m_rig->receiver.Drain();
     QCOMPARE(Receive(1, 1500).size(), 0);
 
     // A restarted service reads the applied group and the window edits for it again.
@@ -220,7 +200,7 @@ void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
     for (const ReceivedPacket& p : packets) {
         if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        NEW         "));
     }
-    QCOMPARE(m_boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown.size(), size_t(1));
 }
 
 void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
@@ -228,19 +208,19 @@ void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
     ::kill(static_cast<pid_t>(m_service->processId()), SIGSTOP);
     QElapsedTimer waited;
     waited.start();
-    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    m_rig->window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
     QVERIFY2(waited.elapsed() < 15000, "the hand-off waited too long for a stuck service");
-    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(m_rig->tables.PendingGroup, int16_t(-1));
     QCOMPARE(Panel(1), QString(kServiceGoneText));
-    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
-    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    QTRY_COMPARE(m_rig->boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown[0].text, std::string(kServiceGoneMessage));
     QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tSTUCK\t0"));
     ::kill(static_cast<pid_t>(m_service->processId()), SIGCONT);
 }
 
 void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
-    GroupRecord changed = m_tables.Groups[1];
+    GroupRecord changed = m_rig->tables.Groups[1];
     changed.DisplayText = "BAD";
     const QByteArray good = Frame(HandOffMessage{1, changed});
     struct Case {

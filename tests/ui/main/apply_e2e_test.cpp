@@ -5,16 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/modMain.h"
-#include "fakes.h"
 #include "platform/memory_settings_store.h"
-#include "platform/qt/qt_clocks.h"
-#include "platform/qt/qt_event_pump.h"
-#include "platform/qt/qt_pointer.h"
-#include "sender/frmComm.h"
 #include "tests/e2e/apply_rig.h"
-#include "tests/e2e/udp_packets.h"
-#include "ui/main/frmMain.h"
+#include "tests/e2e/sender_window_rig.h"
 
 namespace {
 
@@ -32,45 +25,30 @@ private slots:
     void CommandReachesEachClockOnce();
 
 private:
-    QList<ReceivedPacket> Receive(int count) { return m_receiver->Receive(count); }
+    QList<ReceivedPacket> Receive(int count) { return m_rig->receiver.Receive(count); }
 
     MemorySettingsStore m_settings;
-    ClockTables m_tables;
-    ScriptedMessageBoxes m_boxes;
-    QtEventPump m_pump;
-    QtPointer m_pointer;
-    QtClocks m_clocks;
-    std::unique_ptr<frmMain> m_window;
-    std::unique_ptr<frmComm> m_comm;
-    std::unique_ptr<PacketReceiver> m_receiver;
+    std::unique_ptr<SenderWindowRig> m_rig;
 };
 
 void ApplyEndToEndTest::init() {
     m_settings.values = kGroupBShown;
-    m_tables = ClockTables{};
-    FillGroupTables(m_tables, m_settings);
-    m_receiver = std::make_unique<PacketReceiver>();
-    QVERIFY2(m_receiver->Bind(kPort), "a receiver is bound only inside a private network namespace");
-    m_window = std::make_unique<frmMain>(m_tables, m_settings, m_boxes, m_pump, m_pointer);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_comm = std::make_unique<frmComm>(m_tables, m_settings, *m_window, m_boxes, m_clocks);
-    m_comm->Load("UDP" + std::to_string(kPort));
-    QVERIFY(m_boxes.shown.empty());
+    m_rig = std::make_unique<SenderWindowRig>(m_settings, kPort);
+    QVERIFY2(m_rig->bound, "a receiver is bound only inside a private network namespace");
+    QVERIFY(m_rig->OpenWindows());
+    m_rig->comm->Load("UDP" + std::to_string(kPort));
+    QVERIFY(m_rig->boxes.shown.empty());
 }
 
 void ApplyEndToEndTest::cleanup() {
-    m_comm.reset();
-    m_window.reset();
-    m_receiver.reset();
+    m_rig.reset();
 }
 
 void ApplyEndToEndTest::ApplyReachesTheGroupsClocksNext() {
     QCOMPARE(Receive(3).size(), 3);
-    EditGroupB(*m_window);
-    m_receiver->Drain();
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    EditGroupB(*m_rig->window);
+    m_rig->receiver.Drain();
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
 
     // The tick that took the group already sent to clock 4.
     const QList<ReceivedPacket> packets = Receive(4);
@@ -80,14 +58,15 @@ void ApplyEndToEndTest::ApplyReachesTheGroupsClocksNext() {
 }
 
 void ApplyEndToEndTest::CommandReachesEachClockOnce() {
-    m_tables.MfgMode = -1;
+    m_rig->tables.MfgMode = -1;
     QCOMPARE(Receive(2).size(), 2);
-    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_F6);
+    QTest::keyClick(m_rig->window->focusWidget() ? m_rig->window->focusWidget() : m_rig->window.get(),
+                    Qt::Key_F6);
     // From the hand-off on: B's clocks with the code once, then everything without it.
     const QList<ReceivedPacket> packets = Receive(9);
     QCOMPARE(packets.size(), 9);
     QCOMPARE(CommandPassFaults(packets), QString());
-    QCOMPARE(m_tables.Groups[1].Command, int16_t(0));
+    QCOMPARE(m_rig->tables.Groups[1].Command, int16_t(0));
 }
 
 QTEST_MAIN(ApplyEndToEndTest)

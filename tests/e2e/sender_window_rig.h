@@ -1,0 +1,51 @@
+#pragma once
+
+// The main window with the real sender window beside it, on a settings store
+// the test owns, and a receiver of what the sender broadcasts. Used only
+// inside a private network namespace (loopback only).
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "core/modMain.h"
+#include "core/settings.h"
+#include "fakes.h"
+#include "platform/qt/qt_clocks.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_pointer.h"
+#include "sender/frmComm.h"
+#include "tests/e2e/udp_packets.h"
+#include "ui/main/frmMain.h"
+
+struct SenderWindowRig {
+    // The groups as the store holds them, and a receiver on the port.
+    SenderWindowRig(SettingsStore& store, quint16 port) : settings(store) {
+        FillGroupTables(tables, settings);
+        bound = receiver.Bind(port);
+    }
+
+    // Opens the main window, active as after a click, and the sender window
+    // beside it; false when the main window did not become active.
+    [[nodiscard]] bool OpenWindows() {
+        window = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) return false;
+        comm = std::make_unique<frmComm>(tables, settings, *window, boxes, clocks);
+        return true;
+    }
+
+    SettingsStore& settings;
+    ClockTables tables;
+    ScriptedMessageBoxes boxes;
+    QtEventPump pump;
+    QtPointer pointer;
+    QtClocks clocks;
+    PacketReceiver receiver;
+    // False outside a private network or when the port could not be bound.
+    bool bound = false;
+    std::unique_ptr<frmMain> window;
+    // Declared last, so that it goes before the window it reports to.
+    std::unique_ptr<frmComm> comm;
+};
