@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from rig import SETTINGS_GROUPS  # noqa: E402
 import rig  # noqa: E402
 
-INSIDE = "--inside-mount-namespace"
 CONSOLE_LIST = "/sys/class/tty/console/active"
 REFUSAL = ('Comm Port "COM1" cannot be opened\n/dev/ttyS0 is the system console: the kernel writes its messages '
            'there, so it is never used as a clock line.\n')
@@ -73,20 +72,17 @@ def inside(program):
         if len(data) < 50:
             faults.append("the pty under its own name got %d bytes: the checks above prove nothing (%r)"
                           % (len(data), log))
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 def main():
-    if sys.argv[1] == INSIDE:
+    if sys.argv[1] == rig.INSIDE:
         return inside(sys.argv[2])
     missing = [need for need in ("socat", "unshare") if shutil.which(need) is None]
     if os.geteuid() != 0 or missing or not os.path.exists("/dev/ttyS0") or not os.path.exists(CONSOLE_LIST):
         print("needs root, socat, unshare, /dev/ttyS0 and %s: skipped" % CONSOLE_LIST)
         return 77
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                           sys.executable, "-B", os.path.abspath(__file__), INSIDE, sys.argv[1]]).returncode
+    return rig.in_mount_namespace(__file__, sys.argv[1])
 
 
 if __name__ == "__main__":

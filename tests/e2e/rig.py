@@ -16,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -317,3 +318,21 @@ def order_faults(clocks):
     """The clocks must follow 1, 2, 5, 1, 2, 5 ... from the first packet."""
     expected = [CYCLE[i % len(CYCLE)] for i in range(len(clocks))]
     return [] if clocks == expected else ["clock order %s" % clocks]
+
+
+def report(faults):
+    """Prints each fault; the script's exit code (1 when there was any)."""
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+# The argument that tells a script it runs again inside its own mount namespace.
+INSIDE = "--inside-mount-namespace"
+
+
+def in_mount_namespace(script, *args):
+    """Runs `script` again, marked with INSIDE, in a mount namespace of its
+    own (root only), so that what it mounts goes away with it; its exit code."""
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
+                           sys.executable, "-B", os.path.abspath(script), INSIDE, *args]).returncode

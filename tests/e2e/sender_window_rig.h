@@ -5,6 +5,7 @@
 // inside a private network namespace (loopback only).
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_pointer.h"
 #include "sender/frmComm.h"
+#include "tests/e2e/apply_rig.h"
 #include "tests/e2e/udp_packets.h"
 #include "ui/main/frmMain.h"
 
@@ -34,6 +36,26 @@ struct SenderWindowRig {
         if (!QTest::qWaitForWindowActive(window.get())) return false;
         comm = std::make_unique<frmComm>(tables, settings, *window, boxes, clocks);
         return true;
+    }
+
+    // Once the sender is under way (three packets came), makes the operator's
+    // edit of group B and clicks Apply; false when the sender was not under way.
+    [[nodiscard]] bool ApplyEditOfGroupB() {
+        if (receiver.Receive(3).size() != 3) return false;
+        EditGroupB(*window);
+        receiver.Drain();
+        window->findChild<QPushButton*>("ApplyButton")->click();
+        return true;
+    }
+
+    // Once the sender is under way (two packets came), presses F6 in
+    // manufacturing mode where the main window's focus is, and returns the
+    // next nine packets; none when the sender was not under way.
+    [[nodiscard]] QList<ReceivedPacket> CommandPass() {
+        tables.MfgMode = -1;
+        if (receiver.Receive(2).size() != 2) return {};
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_F6);
+        return receiver.Receive(9);
     }
 
     SettingsStore& settings;

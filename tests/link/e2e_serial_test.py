@@ -80,9 +80,7 @@ def main():
     faults += order_faults([packet[9] for packet in packets])
 
     print("%d packets read" % whole)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

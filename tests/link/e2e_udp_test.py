@@ -38,9 +38,7 @@ def main():
     faults += order_faults([data[9] for _, data in received if len(data) > 9])
 
     print("%d datagrams received" % len(received))
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

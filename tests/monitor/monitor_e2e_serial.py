@@ -100,9 +100,7 @@ def main():
         faults.append("summary %r" % summary)
 
     print(output)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

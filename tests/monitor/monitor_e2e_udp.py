@@ -88,9 +88,7 @@ def main():
             faults.append("log file lacks %r:\n%s" % (line, "\n".join(logged)))
 
     print("%d packets to clocks %r" % (len(packets), clocks[:9]))
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

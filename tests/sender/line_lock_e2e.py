@@ -26,7 +26,6 @@ import rig  # noqa: E402
 
 PORT = 5000
 LOCK = "/run/lock/velmkronvex-udp-%d.lock" % PORT
-INSIDE = "--inside-mount-namespace"
 
 
 def collect(receiver, seconds):
@@ -115,19 +114,16 @@ def inside(program):
                 proc.kill()
                 proc.communicate()
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 def main():
-    if sys.argv[1] == INSIDE:
+    if sys.argv[1] == rig.INSIDE:
         return inside(sys.argv[2])
     if os.geteuid() != 0 or shutil.which("runuser") is None:
         print("needs root and runuser: skipped")
         return 77
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                           sys.executable, "-B", os.path.abspath(__file__), INSIDE, sys.argv[1]]).returncode
+    return rig.in_mount_namespace(__file__, sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -124,9 +124,7 @@ def main():
 
     faults += window_first(program, receiver)
 
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

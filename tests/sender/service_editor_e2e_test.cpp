@@ -151,10 +151,7 @@ void ServiceEditorTest::WindowSendsNothingItself() {
 }
 
 void ServiceEditorTest::ApplyReachesTheWireThroughTheService() {
-    QCOMPARE(Receive(3).size(), 3);
-    EditGroupB(*m_rig->window);
-    m_rig->receiver.Drain();
-    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
+    QVERIFY(m_rig->ApplyEditOfGroupB());
     // The hand-off ended when the service's sender took the group.
     QCOMPARE(m_rig->tables.PendingGroup, int16_t(-1));
 
@@ -166,11 +163,8 @@ void ServiceEditorTest::ApplyReachesTheWireThroughTheService() {
 }
 
 void ServiceEditorTest::CommandReachesEachClockOnce() {
-    m_rig->tables.MfgMode = -1;
-    QCOMPARE(Receive(2).size(), 2);
-    QTest::keyClick(m_rig->window->focusWidget() ? m_rig->window->focusWidget() : m_rig->window.get(),
-                    Qt::Key_F6);
-    const QList<ReceivedPacket> packets = Receive(9);
+    // From the hand-off on: B's clocks with the code once, then everything without it.
+    const QList<ReceivedPacket> packets = m_rig->CommandPass();
     QCOMPARE(packets.size(), 9);
     QCOMPARE(CommandPassFaults(packets), QString());
 }

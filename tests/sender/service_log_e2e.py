@@ -125,9 +125,7 @@ def main():
         faults += refused_writes(program)
     else:
         print("not root: the refused writes are not tried")
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -66,9 +66,7 @@ def main():
     if log.find(failed) > log.find("Sending: Using COM7"):
         faults.append("the log is out of order")
 
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

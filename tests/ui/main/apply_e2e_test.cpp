@@ -45,10 +45,7 @@ void ApplyEndToEndTest::cleanup() {
 }
 
 void ApplyEndToEndTest::ApplyReachesTheGroupsClocksNext() {
-    QCOMPARE(Receive(3).size(), 3);
-    EditGroupB(*m_rig->window);
-    m_rig->receiver.Drain();
-    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
+    QVERIFY(m_rig->ApplyEditOfGroupB());
 
     // The tick that took the group already sent to clock 4.
     const QList<ReceivedPacket> packets = Receive(4);
@@ -58,12 +55,8 @@ void ApplyEndToEndTest::ApplyReachesTheGroupsClocksNext() {
 }
 
 void ApplyEndToEndTest::CommandReachesEachClockOnce() {
-    m_rig->tables.MfgMode = -1;
-    QCOMPARE(Receive(2).size(), 2);
-    QTest::keyClick(m_rig->window->focusWidget() ? m_rig->window->focusWidget() : m_rig->window.get(),
-                    Qt::Key_F6);
     // From the hand-off on: B's clocks with the code once, then everything without it.
-    const QList<ReceivedPacket> packets = Receive(9);
+    const QList<ReceivedPacket> packets = m_rig->CommandPass();
     QCOMPARE(packets.size(), 9);
     QCOMPARE(CommandPassFaults(packets), QString());
     QCOMPARE(m_rig->tables.Groups[1].Command, int16_t(0));
