@@ -50,6 +50,15 @@ def write_store(config, extra):
         f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS + extra)
 
 
+def readable_store(config_root, prefix, extra):
+    """A settings folder below config_root with a store every user may read."""
+    config = tempfile.mkdtemp(prefix=prefix, dir=config_root)
+    os.chmod(config, 0o755)
+    write_store(config, extra)
+    os.chmod(os.path.join(config, STORE), 0o644)
+    return config
+
+
 def packets_from(program, words, config, far):
     # Ended the way a session ends, so the port and its lock file are released.
     return rig.run_on_line([program] + words, rig.offscreen(config), far, SEND_SECONDS)[0]
@@ -99,10 +108,7 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     except KeyError:
         print("no dialout group: the permission checks are skipped")
         return
-    config = tempfile.mkdtemp(prefix="vk-nobody-", dir=config_root)
-    os.chmod(config, 0o755)
-    write_store(config, "SerialDevice-COM4=%s\n" % device)
-    os.chmod(os.path.join(config, STORE), 0o644)
+    config = readable_store(config_root, "vk-nobody-", "SerialDevice-COM4=%s\n" % device)
     real = os.path.realpath(device)
     saved = os.stat(real)
     try:
@@ -152,10 +158,7 @@ def check_lock_file(aid, config_root, device, faults):
         print("%s cannot be written here: the lock file part is skipped" % folder)
         return
     lock = os.path.join(folder, "LCK.." + device.replace("/", "_"))
-    config = tempfile.mkdtemp(prefix="vk-lock-", dir=config_root)
-    os.chmod(config, 0o755)
-    write_store(config, "SerialDevice-COM7=%s\n" % device)
-    os.chmod(os.path.join(config, STORE), 0o644)
+    config = readable_store(config_root, "vk-lock-", "SerialDevice-COM7=%s\n" % device)
     real = os.path.realpath(device)
     saved = os.stat(real)
     try:

@@ -6,7 +6,6 @@ a mis-summed packet between them; the monitor reads the other end with
 what it is. A device that does not exist gives a message and exit code 1;
 --version prints what the other programs print.
     usage: monitor_e2e_serial.py MONITOR"""
-import calendar
 import json
 import os
 import subprocess

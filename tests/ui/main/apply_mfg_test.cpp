@@ -231,9 +231,7 @@ void ApplyMfgTest::CancelRestoresShownRecord() {
 
 void ApplyMfgTest::FirstKeyUnlocksThenSends() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "B";
-    rig.Store('A', "1\t0\t0\t\t0");
-    rig.Store('B', "4,7\t0\t0\t\t0");
+    rig.Store(kGroupBShown);
     rig.Open();
 
     AnswerPasswordDialog({"pelwick"});
@@ -248,7 +246,7 @@ void ApplyMfgTest::FirstKeyUnlocksThenSends() {
     std::vector<std::pair<int, int>> sent;
     for (const auto& packet : rig.udp.datagrams) sent.emplace_back(packet[9], packet[8]);
     // Every clock of B gets the code once in that pass, and 0 afterwards.
-    const std::vector<std::pair<int, int>> expected = {{4, 172}, {7, 172}, {1, 0}, {4, 0}, {7, 0}, {1, 0}};
+    const std::vector<std::pair<int, int>> expected = {{4, 172}, {7, 172}, {1, 0}, {2, 0}, {4, 0}, {7, 0}};
     QCOMPARE(sent, expected);
     QCOMPARE(rig.window->windowTitle().count("MANUFACTURING"), 1);
 }

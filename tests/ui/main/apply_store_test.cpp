@@ -48,17 +48,15 @@ void ApplyStoreTest::ApplyFlushesOnceAfterEveryKey() {
 
 void ApplyStoreTest::ApplyThatMovesClocksStillFlushesOnce() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "C";
-    rig.Store('A', "1\t0\t0\t\t0");
-    rig.Store('B', "2\t0\t0\t\t0");
+    rig.Store(kClocksToMoveIntoC);
     rig.Open();
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
-    rig.TypeInto(rig.Combo("GroupClockNumbers"), "1-2");
+    rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-9");
     rig.Button("ApplyButton")->click();
     QCOMPARE(rig.boxes.shown.size(), size_t(2));
-    QCOMPARE(rig.settings.values["Group-A"], std::string("\t0\t0\t\t0"));
     QCOMPARE(rig.settings.values["Group-B"], std::string("\t0\t0\t\t0"));
-    QCOMPARE(rig.settings.values["Group-C"], std::string("1-2\t0\t0\t\t0"));
+    QCOMPARE(rig.settings.values["Group-C"], std::string("5,7-9\t0\t0\t\t0"));
+    QCOMPARE(rig.settings.values["Group-D"], std::string("\t0\t0\t\t0"));
     QCOMPARE(rig.settings.flushes, 1);
     QCOMPARE(rig.settings.flushedWrites, rig.settings.writes.size());
 }
