@@ -39,7 +39,7 @@ def service(program, folder, name, user=None, runtime=True):
     with open(os.path.join(config, "VelmKronvex-M.conf"), "w", encoding="latin-1") as f:
         f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS)
     env = {k: v for k, v in os.environ.items()
-           if k not in ("XDG_RUNTIME_DIR", "VELMKRONVEX_LOCK_DIR", "DISPLAY", "WAYLAND_DISPLAY")}
+           if k not in ("XDG_RUNTIME_DIR", "VELMKRONVEX_LOCK_DIR", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR")}
     env.update(XDG_CONFIG_HOME=config, QT_FORCE_STDERR_LOGGING="1")
     if runtime:
         env["XDG_RUNTIME_DIR"] = os.path.join(folder, name + "-run")
