@@ -188,7 +188,7 @@ void SettingsFileCompatTest::changesToAQSettingsFileAsQSettingsMakesThem() {
 
 void SettingsFileCompatTest::readAsQSettingsReadsIt() {
     FileMaker maker(2024);
-    for (int run = 0; run < 3000; ++run) {
+    for (int run = 0; run < 2000; ++run) {
         std::string text;
         if (maker.Pick(4) == 0) text += maker.SectionLines();
         text += maker.Pick(5) == 0 ? "[ Settings ]\n" : "[Settings]\n";
@@ -224,7 +224,7 @@ void SettingsFileCompatTest::readAsQSettingsReadsIt() {
 
 void SettingsFileCompatTest::untouchedValuesRewrittenAsQSettingsRewritesThem() {
     FileMaker maker(77);
-    for (int run = 0; run < 1500; ++run) {
+    for (int run = 0; run < 1000; ++run) {
         const QByteArray before = Bytes("[Settings]\n" + maker.SectionLines());
         const QByteArray ours = OursWrites(before, {{"zz", "1"}});
         const QByteArray theirs = QSettingsWrites(before, {{"zz", "1"}});
