@@ -45,6 +45,7 @@ public:
 private slots:
     void ConfirmedMoveIsInTheFileWhileTheNextQuestionIsUp();
     void ConfirmedMoveStaysInTheFileAfterCancel();
+    void ReadOnlyFileIsToldAndKept();
     void NearlyFullDiskKeepsTheFileAndTellsTheOperator_data();
     void NearlyFullDiskKeepsTheFileAndTellsTheOperator();
 
@@ -103,6 +104,37 @@ void ApplySettingsFileTest::ConfirmedMoveStaysInTheFileAfterCancel() {
     QCOMPARE(StoredRecord(config.path(), 'C'), std::string("5\t3\t4\tCHARLIE\t0"));
     QCOMPARE(StoredRecord(config.path(), 'D'), std::string("9\t5\t6\tDELTA\t0"));
     QCOMPARE(ClocksOf(rig.tables.Groups[2]), std::string("5"));
+}
+
+// A settings file its owner made read-only: Apply is carried out and the
+// operator told that nothing was stored; the file is never made writable.
+void ApplySettingsFileTest::ReadOnlyFileIsToldAndKept() {
+    QTemporaryDir config;
+    StoreThreeGroups(config.path());
+    const QString path = config.filePath(kStoreName);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = Contents(path);
+    const QString told = "The settings file\r" + path + "\ris read-only.";
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable("The settings file " + path + " is read-only: changes will not be stored."));
+    auto store = std::make_unique<QtSettingsStore>();
+    auto rig = std::make_unique<MainWindowRig>();
+    rig->fileStore = store.get();
+    rig->Open();
+    rig->boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    rig->TypeInto(rig->Combo("GroupClockNumbers"), "5,7-9");
+    rig->Button("ApplyButton")->click();
+    QCOMPARE(rig->boxes.shown.size(), size_t(3));
+    QCOMPARE(rig->boxes.shown[2].text, "The change was not stored in the settings.\r" + told.toStdString());
+    QCOMPARE(ClocksOf(rig->tables.SendGroups[2]), std::string("5,7-9"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("The settings file " + path +
+                                                  " could not be written. The changes were not stored."));
+    rig.reset();
+    store.reset();
+    QCOMPARE(Contents(path), before);
+    QCOMPARE(
+        QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        QFileDevice::ReadOwner);
 }
 
 void ApplySettingsFileTest::NearlyFullDiskKeepsTheFileAndTellsTheOperator_data() {
