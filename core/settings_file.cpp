@@ -620,14 +620,11 @@ std::optional<std::string> SettingsFileText::Value(const std::string& key) const
         if (!text) return std::nullopt;
         return ToLatin1(*text);
     }
-    // QSettings reads a list with a typed item as values that hold no text;
-    // a list of plain items is given back joined by commas.
+    // A list is given back with its items joined by commas, each read as a value.
     std::u16string joined;
     for (size_t i = 0; i < entry.items.size(); ++i) {
-        const std::u16string& item = entry.items[i];
-        if (!item.empty() && item.front() == u'@' && !StartsWith(item, u"@@")) return std::string();
         if (i != 0) joined += u',';
-        joined += StartsWith(item, u"@@") ? item.substr(1) : item;
+        joined += ValueOfForm(entry.items[i]).value_or(std::u16string());
     }
     return ToLatin1(joined);
 }

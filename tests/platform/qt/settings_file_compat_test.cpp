@@ -40,12 +40,20 @@ std::string Printable(const std::string& text) {
 }
 
 // A value as the program's store read it through QSettings: a list joined by
-// commas, no value for an invalid one.
+// commas, no value for an invalid one. (That store read a list holding an
+// item with a leading '@' as empty, and the same list once QSettings had
+// written it back, with that item's '@' doubled, as its items: here such a
+// list reads as its items from the start.)
 std::optional<std::string> QSettingsValue(QSettings& settings, const QString& key) {
     const QVariant value = settings.value(key);
     if (!value.isValid()) return std::nullopt;
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(',').toLatin1().toStdString();
+    if (value.typeId() == QMetaType::QVariantList) {
+        QStringList items;
+        for (const QVariant& item : value.toList()) items << item.toString();
+        return items.join(',').toLatin1().toStdString();
+    }
     return value.toString().toLatin1().toStdString();
 }
 
