@@ -88,8 +88,3 @@ std::string UsageText(const std::string& programName) {
         std::to_string(kLogFileLimitBytes / 1024) + " KiB.\n";
     return text;
 }
-
-std::string VersionText() {
-    return std::string(kProgramTitle) + " " + std::to_string(kVersionMajor) + "." +
-           std::to_string(kVersionMinor) + "\n";
-}

@@ -29,6 +29,3 @@ struct CommandLineResult {
 
 // What --help prints: the grammar, the link argument and every option.
 [[nodiscard]] std::string UsageText(const std::string& programName);
-
-// What --version prints.
-[[nodiscard]] std::string VersionText();

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "command_line.h"
-#include "event_log.h"
+#include "core/app_info.h"
 #include "platform/qt/qt_settings_store.h"
 #include "port_commands.h"
 #include "program.h"
-#include "service.h"
-#include "termination.h"
+#include "programs_common/event_log.h"
+#include "programs_common/termination.h"
+#include "sender/service.h"
 
 #ifdef _WIN32
 #include <windows.h>

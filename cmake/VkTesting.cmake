@@ -18,7 +18,7 @@ endfunction()
 # not available.
 function(vk_add_private_net_test name)
     cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tools/run-private-net-test ${ARG_COMMAND})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-private-net-test ${ARG_COMMAND})
     # Tests that time a stream of packets run one at a time, so that they never
     # starve each other under a parallel ctest.
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK vk_packet_timing

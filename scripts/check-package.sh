@@ -69,9 +69,9 @@ tests/packaging/systemd_unit_test.sh "$root"/usr/lib/systemd/user/velmkronvex@.s
     [[ $? -eq 77 ]] || fail "systemd user unit"
 
 # The unpacked program sends over UDP; the receiver checks the packets.
-tools/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"
+scripts/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"
 # Help Topics finds the document from the unpacked prefix, not from the system's data folders.
-tools/run-private-net-test scripts/check-help-topics.sh "$program" || fail "Help Topics (exit $?)"
+scripts/run-private-net-test scripts/check-help-topics.sh "$program" || fail "Help Topics (exit $?)"
 
 if ((failures)); then
     echo "package check: $failures failed" >&2

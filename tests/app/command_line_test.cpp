@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "core/app_info.h"
 
 #include <gtest/gtest.h>
 

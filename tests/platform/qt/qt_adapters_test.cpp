@@ -7,7 +7,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/frmComm.h"
 #include "fakes.h"
 #include "link/link_setup.h"
 #include "platform/memory_settings_store.h"
@@ -17,6 +16,7 @@
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_sender_timer.h"
 #include "platform/qt/qt_serial_port.h"
+#include "sender/frmComm.h"
 
 class QtAdaptersTest : public QObject {
     Q_OBJECT

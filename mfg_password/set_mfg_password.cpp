@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/password_tool.h"
+#include "core/app_info.h"
 #include "core/settings.h"
+#include "mfg_password/password_tool.h"
 #include "platform/qt/qt_settings_store.h"
 #include "ui/main/mfg_password.h"
 

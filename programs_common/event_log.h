@@ -13,6 +13,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcProgram)  // velmkronvex.program: start and shutdown
 Q_DECLARE_LOGGING_CATEGORY(lcLink)     // velmkronvex.link: link set-up, failed writes and recovery
 Q_DECLARE_LOGGING_CATEGORY(lcApply)    // velmkronvex.apply: groups handed to the sender
+Q_DECLARE_LOGGING_CATEGORY(lcService)  // velmkronvex.service: the service and the windows that edit for it
 
 // Writes a link event to its category: failures as warnings, the rest as info.
 void LogLinkEvent(const LinkEvent& event);

@@ -9,6 +9,7 @@
 Q_LOGGING_CATEGORY(lcProgram, "velmkronvex.program", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApply, "velmkronvex.apply", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcService, "velmkronvex.service", QtInfoMsg)
 
 void LogLinkEvent(const LinkEvent& event) {
     const QString text = QString::fromUtf8(event.Text.data(), static_cast<qsizetype>(event.Text.size()));

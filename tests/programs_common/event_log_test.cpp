@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/event_log.h"
+#include "programs_common/event_log.h"
 
 namespace {
 

@@ -4,12 +4,11 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
-#include "app/frmComm.h"
 #include "core/app_info.h"
+#include "programs_common/event_log.h"
+#include "sender/frmComm.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEditors, "velmkronvex.service")
 
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -49,7 +48,7 @@ bool ServiceHost::Listen(const QString& name) {
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {
         if (!m_toldBusy)
-            qCWarning(lcEditors).noquote()
+            qCWarning(lcService).noquote()
                 << "Another service takes the windows' hand-offs for these settings";
         m_toldBusy = true;
         return false;
@@ -57,13 +56,13 @@ bool ServiceHost::Listen(const QString& name) {
     QLocalServer::removeServer(name);
     if (!m_server.listen(name)) {
         if (!m_toldFailure) {
-            qCWarning(lcEditors).noquote()
+            qCWarning(lcService).noquote()
                 << "Windows cannot reach this service:" << m_server.errorString() << "(" << name << ")";
         }
         m_toldFailure = true;
         return false;
     }
-    if (m_toldBusy) qCInfo(lcEditors) << "This service now takes the windows' hand-offs";
+    if (m_toldBusy) qCInfo(lcService) << "This service now takes the windows' hand-offs";
     return true;
 }
 
@@ -75,7 +74,7 @@ void ServiceHost::Accept() {
         m_editors.push_back(std::move(editor));
         connect(socket, &QLocalSocket::readyRead, this, [this, raw] { Read(*raw); });
         connect(socket, &QLocalSocket::disconnected, this, [this, raw] {
-            if (raw->Greeted) qCInfo(lcEditors) << "A window stopped editing for this service";
+            if (raw->Greeted) qCInfo(lcService) << "A window stopped editing for this service";
             std::erase_if(m_editors, [raw](const auto& known) {
                 if (known.get() != raw) return false;
                 if (known->Socket) known->Socket->deleteLater();
@@ -93,7 +92,7 @@ void ServiceHost::Send(QLocalSocket* socket, const ServiceMessage& message) {
 }
 
 void ServiceHost::Refuse(Editor& editor, const std::string& reason) {
-    qCWarning(lcEditors).noquote() << "Refused a message from a window:" << FromLatin1(reason);
+    qCWarning(lcService).noquote() << "Refused a message from a window:" << FromLatin1(reason);
     Send(editor.Socket, RefusedMessage{"The service refused a message: " + reason});
     // Nothing more is read from it, and nothing it still waits for is taken.
     editor.Greeted = false;
@@ -114,7 +113,7 @@ void ServiceHost::Read(Editor& editor) {
         const ServiceMessage& message = std::get<ServiceMessage>(*next);
         if (std::holds_alternative<HelloMessage>(message)) {
             editor.Greeted = true;
-            qCInfo(lcEditors) << "A window edits for this service";
+            qCInfo(lcService) << "A window edits for this service";
             Send(editor.Socket, HelloMessage{ProgramHelloText(), m_panel(2)});
             Send(editor.Socket, PanelMessage{1, m_panel(1)});
         } else if (const auto* handOff = std::get_if<HandOffMessage>(&message); handOff && editor.Greeted) {

@@ -6,10 +6,9 @@
 
 #include "core/serial_mapping.h"
 #include "link/link_setup.h"
+#include "programs_common/event_log.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link")
 
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,4 +1,4 @@
-#include "app/password_tool.h"
+#include "mfg_password/password_tool.h"
 
 #include <gtest/gtest.h>
 

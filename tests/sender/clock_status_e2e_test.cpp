@@ -14,12 +14,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/event_log.h"
-#include "app/frmComm.h"
 #include "core/modMain.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
 #include "platform/qt/qt_clocks.h"
+#include "programs_common/event_log.h"
+#include "sender/frmComm.h"
 #include "ui/extra/frmClockStatus.h"
 
 namespace {

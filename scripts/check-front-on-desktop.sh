@@ -2,7 +2,7 @@
 # Checks by hand, on a virtual desktop with a window manager, that Map chosen
 # again from the help menu comes to the front of the main window. Run it
 # inside the private network (the program sends UDP) on a desktop, e.g.
-#   tools/in-private-net /work/shared/tools/with-desktop tools/check-front-on-desktop.sh build
+#   scripts/in-private-net /work/shared/tools/with-desktop scripts/check-front-on-desktop.sh build
 # Prints the topmost and the active window after each step and leaves a
 # screenshot in front.png.
 set -euo pipefail

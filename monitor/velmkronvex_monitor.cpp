@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/line_monitor.h"
-#include "app/termination.h"
 #include "core/settings.h"
+#include "monitor/line_monitor.h"
+#include "programs_common/termination.h"
 
 namespace {
 

@@ -2,16 +2,15 @@
 
 #include <QLoggingCategory>
 
-#include "app/frmComm.h"
-#include "app/service_host.h"
 #include "core/modMain.h"
 #include "link/link_setup.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
+#include "programs_common/event_log.h"
+#include "sender/frmComm.h"
+#include "sender/service_host.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcService, "velmkronvex.service")
 
 QString LogText(const std::string& text) {
     QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -56,7 +55,6 @@ Service::~Service() {
     m_panels.SetOnChange(nullptr);
     m_comm.reset();
     m_host.reset();
-    m_comm.reset();
 }
 
 bool Service::Start() {

@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QTest>
 
-#include "app/frmComm.h"
 #include "fakes.h"
 #include "link/service_link.h"
 #include "platform/memory_settings_store.h"
 #include "platform/qt/qt_clocks.h"
+#include "sender/frmComm.h"
 
 namespace {
 

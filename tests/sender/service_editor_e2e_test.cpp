@@ -21,15 +21,15 @@
 #include <csignal>
 #include <thread>
 
-#include "app/editor_link.h"
-#include "app/frmComm.h"
-#include "app/service_host.h"
 #include "core/modMain.h"
 #include "fakes.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
+#include "sender/editor_link.h"
+#include "sender/frmComm.h"
+#include "sender/service_host.h"
 #include "ui/main/frmMain.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/line_monitor.h"
+#include "monitor/line_monitor.h"
 
 #include <gtest/gtest.h>
 
