@@ -25,5 +25,12 @@ inline constexpr int64_t kLogFileLimit = kLogFileLimitBytes;
 
 // Starts writing the log to the file as well; the reason when it cannot be
 // opened for appending. Stays in force until StopLogFile or the end of the process.
+// Lines the file does not take (a full disk) are lost for the file only: the
+// loss is said once on standard error with the system's reason, and again,
+// with the count, when the file takes lines again.
 [[nodiscard]] std::optional<QString> StartLogFile(const QString& path, int64_t maxBytes = kLogFileLimit);
 void StopLogFile();
+
+// Closes the log file and opens it again by its name (the logrotate way of
+// starting a new file); false when there is no log file.
+bool ReopenLogFile();

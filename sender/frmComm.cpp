@@ -58,7 +58,7 @@ frmComm::~frmComm() {
     m_sender.reset();
     m_udp.Close();
     m_serial.Close();
-    if (m_lock) m_lock->unlock();
+    m_lock.reset();
 }
 
 std::string frmComm::Place(const LinkChoice& choice) const {
@@ -68,20 +68,30 @@ std::string frmComm::Place(const LinkChoice& choice) const {
     return LinkPlaceText(choice, device);
 }
 
-bool frmComm::LockLine(const LinkChoice& choice) {
-    if (m_lock) return true;
+std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
     // A port number the serial port cannot hold is refused before any device is named.
-    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return true;
-    const std::string device =
-        choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
-    const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
-                         QString::fromStdString(LinkLockName(choice, device)) + QStringLiteral(".lock");
-    auto lock = std::make_unique<QLockFile>(path);
-    // Never stale by age: only a lock whose process has gone is taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return false;
-    m_lock = std::move(lock);
-    return true;
+    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return std::nullopt;
+    std::string device;
+    if (choice.LinkMode == kLinkSerial) {
+        // The line is the device itself: two names that lead to it are one line.
+        device = SerialDeviceOf(m_settings, choice.Port);
+        const std::string real = m_devices.Inspect(device).RealPath;
+        if (!real.empty()) device = real;
+    }
+    const std::string name = LinkLockName(choice, device);
+    if (m_lock && m_lockName == name) return std::nullopt;
+    // A device that has appeared since is locked under its real name.
+    m_lock.reset();
+    auto taken = LineLock::Take(name);
+    if (auto* refusal = std::get_if<LineLockRefusal>(&taken)) return *refusal;
+    m_lock = std::move(std::get<std::unique_ptr<LineLock>>(taken));
+    m_lockName = name;
+    return std::nullopt;
+}
+
+std::string frmComm::RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const {
+    if (refusal.Held) return LineInUseText(Place(choice), refusal.HolderPid);
+    return LineLockFailureText(Place(choice), refusal.Path, refusal.Error);
 }
 
 bool frmComm::Sending() const {
@@ -91,15 +101,23 @@ bool frmComm::Sending() const {
 void frmComm::Load(const std::string& argument) {
     m_mode = Mode::Window;
     m_choice = ParseLinkArgument(argument);
-    if (m_choice && !LockLine(*m_choice)) {
-        m_sender->ResetCycle();
-        m_panels.SetPanelText(2, LinkPanelText(*m_choice));
-        m_panels.SetPanelText(1, kLineInUseText);
-        qCInfo(lcLink).noquote() << "Not sending:" << FromLatin1(Place(*m_choice))
-                                 << "is used by another process";
-        m_timer.Start(kTickMs);
-        m_retry.start();
-        return;
+    if (m_choice) {
+        if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+            m_sender->ResetCycle();
+            m_panels.SetPanelText(2, LinkPanelText(*m_choice));
+            const std::string text = RefusalText(*m_choice, *refusal);
+            if (!refusal->Held) {
+                m_boxes.Show(LinkErrorBox(text));
+                m_panels.SetPanelText(1, kSendingDisabledText);
+                m_timer.Start(kTickMs);
+                return;
+            }
+            m_panels.SetPanelText(1, kLineInUseText);
+            qCInfo(lcLink).noquote() << LogText(text);
+            m_timer.Start(kTickMs);
+            m_retry.start();
+            return;
+        }
     }
     m_sender->SetUp(argument, m_boxes);
     // A window that cannot send leaves the line to whoever can.
@@ -133,9 +151,9 @@ void frmComm::Attempt() {
     }
     LinkOutcome outcome = LinkOutcome::Open;
     std::string text;
-    if (!LockLine(*m_choice)) {
-        outcome = LinkOutcome::Held;
-        text = Place(*m_choice);
+    if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+        outcome = refusal->Held ? LinkOutcome::Held : LinkOutcome::Failed;
+        text = RefusalText(*m_choice, *refusal);
     } else if (const std::optional<std::string> failure = m_sender->OpenLink(*m_choice)) {
         outcome = LinkOutcome::Failed;
         text = *failure;

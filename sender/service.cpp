@@ -62,6 +62,13 @@ bool Service::Start() {
     qCInfo(lcService).noquote() << "Starting with the settings in"
                                 << QString::fromStdString(m_settings->FileName());
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
+    // Panel 1 says only which clock a write failed for; the log adds the system's reason, once
+    // when writes start failing and once when they get through again.
+    m_status.SetEventSink([](const LinkEvent& event) {
+        if (event.Kind == LinkEventKind::WriteFailed || event.Kind == LinkEventKind::WriteRecovered)
+            LogLinkEvent(event);
+    });
+    m_comm->AttachStatus(m_status);
     if (!m_comm->LoadService(m_argument)) return false;
 
     // Windows for the same settings hand their groups over through the host.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/group_table.h"
+#include "link/clock_status.h"
 #include "link/service_link.h"
 #include "platform/message_box.h"
 #include "platform/status_panels.h"
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<QtClocks> m_clocks;
     ServicePanels m_panels;
     LoggingMessageBoxes m_boxes;
+    // Outlives the sender that fills it: gives failed writes their reason in the log.
+    ClockStatus m_status;
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ServiceHost> m_host;
     std::unique_ptr<QTimer> m_listenAgain;
