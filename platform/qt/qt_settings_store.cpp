@@ -32,12 +32,13 @@ std::string Text(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
-// Where QSettings keeps the file of this scope and name, and the system-wide
-// file it reads for keys the user's file lacks.
+#ifndef Q_OS_WIN
+// Where QSettings keeps the file of this scope and name.
 QString SettingsFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
            QString::fromLatin1(kProgramTitle) + QStringLiteral(".conf");
 }
+#endif
 
 }  // namespace
 
@@ -208,6 +209,8 @@ QtSettingsStore::QtSettingsStore() : m_path(SettingsFilePath()) {
     }
     if (const std::optional<std::string> bytes = ReadRegularFile(m_path).bytes)
         m_file = SettingsFileText::Parse(*bytes);
+    // As with QSettings, a key the user's file lacks is read from the
+    // system-wide file of the same name (in /etc/xdg on most systems).
     const QString system = QLibraryInfo::path(QLibraryInfo::SettingsPath) + '/' +
                            QString::fromLatin1(kProgramTitle) + QStringLiteral(".conf");
     if (const std::optional<std::string> bytes = ReadRegularFile(system).bytes)
