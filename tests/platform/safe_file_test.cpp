@@ -73,6 +73,20 @@ TEST(SafeFileTest, CreatesAndReplacesWholeFiles) {
     EXPECT_EQ(WriteFileAtomically((dir.Path() / "missing" / "f").string(), kNew), WriteResult::CannotCreate);
 }
 
+// A file made read-only (on Windows, its read-only attribute) is left as it is.
+TEST(SafeFileTest, ReadOnlyFileIsLeftAlone) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "VelmKronvex-M.conf";
+    WriteFile(file, kOld);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(WriteFileAtomically(file.string(), kNew), WriteResult::CannotCreate);
+    EXPECT_EQ(ReadFile(file), kOld);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"VelmKronvex-M.conf"}));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(WriteFileAtomically(file.string(), kNew), WriteResult::Written);
+    EXPECT_EQ(ReadFile(file), kNew);
+}
+
 #if !defined(_WIN32)
 
 mode_t ModeOf(const fs::path& path) {
