@@ -181,7 +181,8 @@ TEST(SettingsFileTest, EveryLatin1TextReadsBackAsWritten) {
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> length(0, 12);
     // Short texts made mostly of the characters the format treats specially.
-    const std::string special = std::string(" \t\r\n\",;=\\@#[]%x01aF\0\x7f\xe9\xff", 25);
+    static constexpr char kSpecial[] = " \t\r\n\",;=\\@#[]%x01aF\0\x7f\xe9\xff";
+    const std::string special(kSpecial, sizeof kSpecial - 1);
     std::uniform_int_distribution<size_t> pick(0, special.size() - 1);
     std::vector<std::string> values;
     for (int c = 0; c < 256; ++c) values.push_back(std::string(1, static_cast<char>(c)) + "1");
