@@ -12,7 +12,9 @@ import pwd
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 CLONE_NEWNS = 0x00020000
 MS_REC = 0x4000
@@ -39,18 +41,16 @@ def private_tmpfs(size):
         return None, "no mount namespace: " + os.strerror(ctypes.get_errno())
     if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
         return None, "mounts cannot be made private: " + os.strerror(ctypes.get_errno())
-    folder = tempfile.mkdtemp(prefix="vk-settings-disk-")
+    folder = rig.folder("vk-settings-disk-")
     options = f"size={size},mode=0777".encode()
     if libc.mount(b"tmpfs", folder.encode(), b"tmpfs", 0, options) != 0:
-        why = os.strerror(ctypes.get_errno())
-        os.rmdir(folder)
-        return None, "no tmpfs: " + why
+        return None, "no tmpfs: " + os.strerror(ctypes.get_errno())
     return folder, None
 
 
 def unmount(folder):
+    """Before the rig removes the folder."""
     ctypes.CDLL(None, use_errno=True).umount2(folder.encode(), MNT_DETACH)
-    os.rmdir(folder)
 
 
 def free_bytes(folder):
@@ -74,7 +74,7 @@ def store_text():
 
 
 def run(command, config, stdin=b"", user=None):
-    env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen")
+    env = rig.offscreen(config)
     if user:
         command = ["runuser", "-u", user, "--"] + command
     result = subprocess.run(command, input=stdin, capture_output=True, env=env, timeout=60)
