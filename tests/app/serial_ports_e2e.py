@@ -179,6 +179,8 @@ def check_lock_file(aid, config_root, device, faults):
                 f.write("%d\nminicom\n%s\n" % (ended.pid, socket.gethostname()))
             os.chmod(lock, 0o644)
             os.chmod(real, 0o666)
+            # Root's run above took the others' permissions off the settings file.
+            os.chmod(os.path.join(config, STORE), 0o644)
             stale = run(aid, ["COM7", "0"], config, user="nobody")
             print(stale.stdout)
             expected = ("%s: locked by the file %s of user root for process %d, which has ended; remove the "
