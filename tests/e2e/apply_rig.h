@@ -26,7 +26,7 @@ inline const StoredSettings kClocksToMoveIntoC = {
     {"Group", "C"}, {"Group-B", "7-8\t0\t0\t\t0"}, {"Group-D", "9\t0\t0\t\t0"}};
 
 // The settings file that holds these settings, with the time warning off.
-inline QByteArray SettingsFileText(const StoredSettings& settings) {
+inline QByteArray SettingsFileOf(const StoredSettings& settings) {
     QByteArray text = "[Settings]\nTimeWarn=False\n";
     for (const auto& [key, value] : settings) {
         text += QByteArray::fromStdString(key + "=" + value).replace('\t', "\\t") + "\n";

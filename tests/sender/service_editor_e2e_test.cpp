@@ -113,7 +113,7 @@ void ServiceEditorTest::OpenWindow() {
 void ServiceEditorTest::init() {
     QFile file(m_configFile);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(SettingsFileText(kGroupBShown));
+    file.write(SettingsFileOf(kGroupBShown));
     file.close();
     m_settings = std::make_unique<QtSettingsStore>();
     m_serviceLog.clear();
