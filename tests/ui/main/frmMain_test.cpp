@@ -408,9 +408,8 @@ void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
     rig.settings.values["ClockNumberHistory"] = "1\t 2 \t\t3\t4\t5\t6\t7\t8\t9\t10";
     rig.settings.values["TextDisplayHistory"] = "";
     frmMain& window = rig.Open();
-    // The tenth piece takes the rest of the text.
-    // The tenth piece ends at its first TAB: no entry ever holds one.
-    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    // The tenth piece takes the rest of the text, its TAB as a blank: no entry ever holds one.
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9 10"}));
     QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString(""));
 
     for (const char* text : {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12"})
@@ -418,7 +417,7 @@ void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
     window.SaveWindowSettings();
     QCOMPARE(rig.settings.values["TextDisplayHistory"],
              std::string("T12\tT11\tT10\tT9\tT8\tT7\tT6\tT5\tT4\tT3"));
-    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9"));
+    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9 10"));
 
     rig.settings.writes.clear();
     window.SaveWindowSettings();
