@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 
 #include "core/app_info.h"
+#include "extra_look.h"
 #include "ui/twips.h"
 
 frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" Help"));
+    CloseOnEscape(this);
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));

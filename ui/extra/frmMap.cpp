@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "extra_look.h"
 #include "platform/qt/qt_file_system.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
@@ -35,6 +36,7 @@ QString WhereToPut(const FilePlaces& places) {
 frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Velm Kronvex Map of Clock Locations "));
+    CloseOnEscape(this);
     setFont(WindowFont());
     resize(TwipsToPixels(9705, this), TwipsToPixels(6990, this));
 

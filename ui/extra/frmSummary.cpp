@@ -12,6 +12,7 @@
 frmSummary::frmSummary(const GroupTable& groups, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmSummary"));
     setWindowTitle(QStringLiteral("Velm Kronvex Summary"));
+    CloseOnEscape(this);
 
     m_box = new QPlainTextEdit(this);
     m_box->setObjectName(QStringLiteral("Box"));

@@ -14,6 +14,7 @@
 #include "frmSummary.h"
 #include "maker_info.h"
 #include "platform/message_box.h"
+#include "ui/keyboard_activation.h"
 
 namespace {
 
@@ -91,7 +92,10 @@ QMenu* HelpMenu::Menu() const {
 
 void HelpMenu::Popup(QWidget* over) {
     QWidget* reference = over != nullptr ? over : m_mainWindow;
-    const QPoint where = reference != nullptr ? QCursor::pos(reference->screen()) : QCursor::pos();
+    // A click opens the menu at the pointer; a key drops it down from the button.
+    const QPoint where = ActivatedByKeyboard(over) ? over->mapToGlobal(QPoint(0, over->height()))
+                         : reference != nullptr    ? QCursor::pos(reference->screen())
+                                                   : QCursor::pos();
     // The chosen entry's action runs inside exec(), before it returns.
     m_menu->exec(where);
 }
