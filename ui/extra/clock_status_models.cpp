@@ -32,7 +32,8 @@ QString UtcText(int64_t ms) {
 
 }  // namespace
 
-ClockTableModel::ClockTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs, QObject* parent)
+ClockTableModel::ClockTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
+                                 QObject* parent)
     : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)) {}
 
 int ClockTableModel::rowCount(const QModelIndex& parent) const {
@@ -50,7 +51,8 @@ QStringList ClockTableModel::Headers() {
 }
 
 QVariant ClockTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return {};
     return QString::fromLatin1(kClockHeaders[section]);
 }
 
@@ -71,7 +73,8 @@ QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
     if (!record.Sent) return {};
     switch (column) {
         case kWrite:
-            return record.WriteOk ? QStringLiteral("OK") : QStringLiteral("FAILED: ") + FromLatin1(record.Failure);
+            return record.WriteOk ? QStringLiteral("OK")
+                                  : QStringLiteral("FAILED: ") + FromLatin1(record.Failure);
         case kSent:
             return UtcText(record.WhenMs);
         case kCommand:
@@ -192,7 +195,8 @@ void ClockTableModel::SetInks(const QColor& failed, const QColor& notSet) {
     if (failed == m_failedInk && notSet == m_notSetInk) return;
     m_failedInk = failed;
     m_notSetInk = notSet;
-    if (!m_clocks.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1), {Qt::ForegroundRole});
+    if (!m_clocks.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1), {Qt::ForegroundRole});
 }
 
 ClockSortProxy::ClockSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -209,7 +213,8 @@ bool ClockSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
     return left.data().toString() < right.data().toString();
 }
 
-GroupTimesModel::GroupTimesModel(const ClockStatus& status, std::function<int64_t()> utcNowMs, QObject* parent)
+GroupTimesModel::GroupTimesModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
+                                 QObject* parent)
     : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)) {}
 
 int GroupTimesModel::rowCount(const QModelIndex& parent) const {
@@ -221,7 +226,8 @@ int GroupTimesModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GroupTimesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
+        return {};
     return QString::fromLatin1(kGroupHeaders[section]);
 }
 
@@ -240,7 +246,8 @@ QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
             break;
     }
     const std::optional<ClockReading> reading = ClockTime(codes.ZoneCode, codes.DaylightCode, nowMs / 1000);
-    if (!reading) return column == kClocksShow ? QStringLiteral("nothing: the clocks are switched off") : QString();
+    if (!reading)
+        return column == kClocksShow ? QStringLiteral("nothing: the clocks are switched off") : QString();
     if (column == kClocksShow) {
         return QDateTime::fromSecsSinceEpoch(reading->local, Qt::UTC)
             .toString(QStringLiteral("hh:mm:ss  ddd d MMM yyyy"));
@@ -250,7 +257,8 @@ QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
 }
 
 QVariant GroupTimesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_groups.size()) || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || index.row() >= static_cast<int>(m_groups.size()) || role != Qt::DisplayRole)
+        return {};
     const int group = m_groups[static_cast<size_t>(index.row())];
     const QString text = Text(group, index.column(), m_utcNowMs());
     if (index.column() == kClocksShow) m_shownTimes[static_cast<size_t>(group)] = text;

@@ -14,7 +14,19 @@
 // The columns of the clocks table; the write's outcome comes early, the
 // long table labels last.
 struct ClockColumns {
-    enum Column { kClock, kGroup, kWrite, kAge, kSent, kCommand, kText, kDuration, kZone, kDaylight, kColumns };
+    enum Column {
+        kClock,
+        kGroup,
+        kWrite,
+        kAge,
+        kSent,
+        kCommand,
+        kText,
+        kDuration,
+        kZone,
+        kDaylight,
+        kColumns
+    };
     // The value a column sorts by, where it is not the text shown.
     static constexpr int kSortRole = Qt::UserRole;
 };

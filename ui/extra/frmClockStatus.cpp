@@ -61,6 +61,33 @@ void SetText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
+// Holds a label whose text changes often at the height of a number of
+// lines: a new text is only painted, and the window is not laid out again
+// for it, as it would be for a label in the layout itself.
+class SteadyLabelHost : public QWidget {
+public:
+    SteadyLabelHost(QLabel* label, int lines, QWidget* parent)
+        : QWidget(parent), m_label(label), m_lines(lines) {
+        label->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        return {m_label->fontMetrics().averageCharWidth() * 40,
+                m_label->fontMetrics().lineSpacing() * m_lines + 2};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    QLabel* m_label;
+    int m_lines;
+};
+
 }  // namespace
 
 frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWidget* parent,
@@ -74,8 +101,8 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("RoundProgress"));
     m_progress->setAccessibleName(QStringLiteral("Round progress"));
-    m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_progress->setWordWrap(true);
+    m_progress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_linkState = new QLabel(this);
     m_linkState->setObjectName(QStringLiteral("LinkState"));
@@ -144,9 +171,9 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     sortRow->addWidget(m_sortColumn);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_linkState);
-    layout->addWidget(m_clockSync);
+    layout->addWidget(new SteadyLabelHost(m_progress, 2, this));
+    layout->addWidget(new SteadyLabelHost(m_linkState, 1, this));
+    layout->addWidget(new SteadyLabelHost(m_clockSync, 1, this));
     layout->addWidget(groupsLabel);
     layout->addWidget(m_groupTable, 1);
     layout->addLayout(sortRow);
