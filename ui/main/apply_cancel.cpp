@@ -46,6 +46,7 @@ void frmMain::Apply() {
     }
 
     bool refused = false;
+    bool moved = false;
     for (const MoveConflict& conflict : FindMoveConflicts(m_tables.Groups, applied, edited)) {
         const MessageAnswer answer =
             m_boxes.Show({MoveQuestion(conflict, applied), MessageButtons::YesNoCancel, MessageIcon::Question,
@@ -54,7 +55,10 @@ void frmMain::Apply() {
             RemoveClocks(m_tables.Groups[conflict.group].Clocks, conflict);
             SendGroupNow(m_tables, conflict.group, m_pump, m_pointer);
             SaveGroup(m_settings, m_tables.Groups, conflict.group);
+            moved = true;
         } else if (answer == MessageAnswer::Cancel) {
+            // A group already handed to the sender stays as its clocks were told.
+            if (moved) FlushSettings();
             Cancel();
             return;
         } else {
@@ -76,13 +80,17 @@ void frmMain::Apply() {
     SaveWindowSettings();
     SendGroupNow(m_tables, applied, m_pump, m_pointer);
     // Every key of this Apply reaches the store in one write.
+    FlushSettings();
+    // The group was just shown as applied: leaving a box here validates nothing.
+    const ScopedFlag noValidation(m_validating);
+    m_groupLetter->setFocus();
+}
+
+void frmMain::FlushSettings() {
     if (const auto failure = m_settings.Flush()) {
         m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
                       MessageAnswer::Ok, ""});
     }
-    // The group was just shown as applied: leaving a box here validates nothing.
-    const ScopedFlag noValidation(m_validating);
-    m_groupLetter->setFocus();
 }
 
 void frmMain::CancelButtonClick() {

@@ -98,6 +98,8 @@ private:
 
     void ApplyButtonClick();
     void Apply();
+    // Writes the keys set so far; a failure is reported.
+    void FlushSettings();
     void CancelButtonClick();
     void Cancel();
     void PresetsButtonClick();
