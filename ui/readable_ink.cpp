@@ -59,8 +59,13 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 
 QColor ReadableOn(const QColor& wanted, const QColor& background, double contrast) {
     if (ContrastRatio(wanted, background) >= contrast) return wanted;
-    const bool lighten = Luminance(background) < 0.18;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
     const QColor hsl = wanted.toHsl();
+    // A grey (the plain black of a design) has no hue to keep: the best of black and white.
+    if (hsl.hslSaturationF() <= 0.0)
+        return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+    const bool lighten = Luminance(background) < 0.18;
     const double hue = hsl.hslHueF();
     const double saturation = hsl.hslSaturationF();
     for (double lightness = hsl.lightnessF(); lightness >= 0.0 && lightness <= 1.0;
@@ -68,8 +73,6 @@ QColor ReadableOn(const QColor& wanted, const QColor& background, double contras
         const QColor shade = QColor::fromHslF(hue, saturation, lightness).toRgb();
         if (ContrastRatio(shade, background) >= contrast) return shade;
     }
-    const QColor black(Qt::black);
-    const QColor white(Qt::white);
     return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }
 

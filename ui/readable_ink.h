@@ -18,7 +18,8 @@ inline constexpr double kReadableContrast = 4.5;
 
 // The wanted colour when it reaches the contrast on the background; else the
 // same hue made lighter (on a dark background) or darker (on a light one)
-// just as far as needed, and black or white when no shade of it will do.
+// just as far as needed. A grey, and a hue no shade of which will do, give
+// way to black or white, whichever stands out more.
 [[nodiscard]] QColor ReadableOn(const QColor& wanted, const QColor& background,
                                 double contrast = kReadableContrast);
 

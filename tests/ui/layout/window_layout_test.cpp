@@ -12,28 +12,13 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <memory>
 
-#include "core/group_table.h"
-#include "fakes.h"
-#include "platform/memory_settings_store.h"
-#include "platform/qt/qt_file_system.h"
-#include "presets/frmEditPreset.h"
-#include "presets/frmPresets.h"
-#include "ui/extra/frmAbout.h"
-#include "ui/extra/frmClockStatus.h"
-#include "ui/extra/frmHelp.h"
-#include "ui/extra/frmMap.h"
-#include "ui/extra/frmSplash.h"
-#include "ui/extra/frmSummary.h"
-#include "ui/extra/frmWarning.h"
-#include "ui/main/frmMain.h"
-#include "ui/main/frmMfgMode.h"
+#include "windows_rig.h"
 
 namespace {
+
+using namespace windows_rig;
 
 QString Caption(QString text) {
     // An access key's '&' is not shown; "&&" shows one '&'.
@@ -134,66 +119,6 @@ QStringList Overlaps(QWidget* window) {
     }
     return faults;
 }
-
-struct Windows {
-    Windows() {
-        tables.Groups[0].DisplayText = "ABCDEFGHIJKLMNOPQRST";
-        settings.values["TextDisplayHistory"] = "A MUCH LONGER HISTORY ENTRY THAN THE BOX\tB";
-        main = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
-        main->SetPanelText(1, "Sending to Clock Number 99");
-        main->SetPanelText(2, "Using COM32767");
-        main->SetPanelText(3, "Wed, Sep 30, 2026");
-        main->SetPanelText(4, "23:59:59");
-        QFile presets(directory.filePath("VelmKronvex-Presets.txt"));
-        presets.open(QIODevice::WriteOnly);
-        presets.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
-    }
-    ClockTables tables;
-    MemorySettingsStore settings;
-    ScriptedMessageBoxes boxes;
-    CallbackPump pump;
-    CountingPointer pointer;
-    QTemporaryDir temporary;
-    QDir directory{temporary.path()};
-    QtFileSystem files;
-    ClockStatus status;
-    std::unique_ptr<frmMain> main;
-};
-
-using MakeWindow = std::function<std::unique_ptr<QWidget>(Windows&)>;
-
-const std::pair<const char*, MakeWindow> kWindows[] = {
-    {"main", [](Windows& w) { return std::unique_ptr<QWidget>(w.main.release()); }},
-    {"mfg mode",
-     [](Windows& w) {
-         return std::make_unique<frmMfgMode>(
-             nullptr, [](const QString&) { return false; }, w.boxes);
-     }},
-    {"presets",
-     [](Windows& w) {
-         return std::make_unique<frmPresets>(
-             nullptr, w.main->TimeZone(), w.main->Daylight(), w.main->TextDisplay(), w.settings, w.boxes,
-             w.files, PresetsPlace{w.directory.filePath("VelmKronvex-Presets.txt").toStdString(), {}, false},
-             [](QWidget*) {});
-     }},
-    {"edit preset",
-     [](Windows& w) {
-         static PresetEdit edit;
-         edit = PresetEdit{"Lobby", 8, 30, "WELCOME", 40, false};
-         return std::make_unique<frmEditPreset>(nullptr, edit, w.main->TimeZone(), w.main->Daylight(),
-                                                w.main->TextDisplay(), w.boxes);
-     }},
-    {"splash", [](Windows&) { return std::make_unique<frmSplash>(); }},
-    {"about", [](Windows&) { return std::make_unique<frmAbout>(); }},
-    {"warning", [](Windows& w) { return std::make_unique<frmWarning>(w.settings); }},
-    {"summary", [](Windows& w) { return std::make_unique<frmSummary>(w.tables.Groups); }},
-    {"map missing",
-     [](Windows& w) {
-         return std::make_unique<frmMap>(FilePlaces{w.directory.path().toStdString(), {}, {}});
-     }},
-    {"help", [](Windows& w) { return std::make_unique<frmHelp>(w.directory.filePath("none.html")); }},
-    {"clock status", [](Windows& w) { return std::make_unique<frmClockStatus>(w.status, w.settings); }},
-};
 
 }  // namespace
 
