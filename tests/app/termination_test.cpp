@@ -89,11 +89,12 @@ void TerminationTest::init() {
     m_sinceSignal.invalidate();
     QFile file(m_config->filePath(QStringLiteral("VelmKronvex-M.conf")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Settings]\n"
-               "TimeWarn=False\n"
-               "Group=B\n"
-               "Group-A=1\\t8\\t30\\tLOBBY\\t0\n"
-               "Group-C=2\\t13\\t20\\tHALL\\t0\n");
+    file.write(
+        "[Settings]\n"
+        "TimeWarn=False\n"
+        "Group=B\n"
+        "Group-A=1\\t8\\t30\\tLOBBY\\t0\n"
+        "Group-C=2\\t13\\t20\\tHALL\\t0\n");
 }
 
 QString TerminationTest::Stored(const char* key) const {
@@ -165,8 +166,9 @@ void TerminationTest::EndsWithAMoveQuestionOpenKeepingTheMoveAlreadyMade() {
         QApplication::exec();
         took = m_sinceSignal.elapsed();
     }
-    QCOMPARE(questions, (QStringList{"Clock Number 1 is currently in Group A\nDo you want to MOVE it to Group B?",
-                                     "Clock Number 2 is currently in Group C\nDo you want to MOVE it to Group B?"}));
+    QCOMPARE(questions,
+             (QStringList{"Clock Number 1 is currently in Group A\nDo you want to MOVE it to Group B?",
+                          "Clock Number 2 is currently in Group C\nDo you want to MOVE it to Group B?"}));
     QVERIFY2(took < kEndWithinMs, qPrintable(QString::number(took)));
     QCOMPARE(Stored("Group-A"), QStringLiteral("\t8\t30\tLOBBY\t0"));
     QCOMPARE(Stored("Group-C"), QStringLiteral("2\t13\t20\tHALL\t0"));
