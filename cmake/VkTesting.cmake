@@ -24,3 +24,15 @@ function(vk_add_private_net_test name)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK vk_packet_timing
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run")
 endfunction()
+
+# vk_on_desktop_screen(<test>...)
+# Runs the tests on an offscreen screen of 1280 x 1024 pixels, a common desktop,
+# instead of the offscreen platform's own 800 x 600.
+function(vk_on_desktop_screen)
+    foreach(test ${ARGN})
+        get_test_property(${test} ENVIRONMENT environment)
+        list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
+            "${environment};QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/data/screen_1280x1024.json")
+    endforeach()
+endfunction()

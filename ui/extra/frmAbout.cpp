@@ -7,6 +7,7 @@
 #include "extra_look.h"
 #include "maker_info.h"
 #include "ui/readable_ink.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
@@ -63,4 +64,5 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     ok->setDefault(true);
     // Esc closes the box through QDialog's own reject().
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    KeepOnScreen(this);
 }

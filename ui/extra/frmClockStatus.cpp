@@ -24,6 +24,7 @@
 #include "link/send_cycle.h"
 #include "ui/latin1.h"
 #include "ui/readable_ink.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace {
@@ -196,6 +197,7 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     ChooseInks();
     resize(TwipsToPixels(kDesignWidthTwips, this), TwipsToPixels(kDesignHeightTwips, this));
     PlaceWindow();
+    KeepOnScreen(this);
     Refresh();
 }
 

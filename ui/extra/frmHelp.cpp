@@ -7,6 +7,7 @@
 
 #include "core/app_info.h"
 #include "extra_look.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -25,6 +26,7 @@ frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(TwipsToPixels(10500, this), TwipsToPixels(9000, this));
+    KeepOnScreen(this);
 }
 
 // The browser hears of a new palette after this window: it is watched itself.

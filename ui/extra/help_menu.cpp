@@ -15,6 +15,7 @@
 #include "maker_info.h"
 #include "platform/message_box.h"
 #include "ui/keyboard_activation.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ void HelpMenu::ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow) {
     }
     QWidget* window = makeWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // On the main window's screen, whole (each window fits itself as it opens).
+    if (m_mainWindow && m_mainWindow->screen()) window->setScreen(m_mainWindow->screen());
     slot = window;
     std::erase_if(m_opened, [](const QPointer<QWidget>& opened) { return opened.isNull(); });
     m_opened.emplace_back(window);

@@ -33,7 +33,9 @@ constexpr double kLeast = 4.5;
 // The contrast ratio as the accessibility guidelines define it, written out
 // here apart from the program's own.
 double Luminance(const QColor& colour) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
     const QColor rgb = colour.toRgb();
     return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
 }
@@ -119,9 +121,9 @@ public:
         if (!model) return;
         const QPalette& palette = view->palette();
         for (int row = 0; row < model->rowCount(); ++row) {
-            const QColor base =
-                view->alternatingRowColors() && row % 2 == 1 ? palette.color(QPalette::AlternateBase)
-                                                             : palette.color(QPalette::Base);
+            const QColor base = view->alternatingRowColors() && row % 2 == 1
+                                    ? palette.color(QPalette::AlternateBase)
+                                    : palette.color(QPalette::Base);
             for (int column = 0; column < model->columnCount(); ++column) {
                 const QModelIndex index = model->index(row, column);
                 const QString text = index.data().toString();
@@ -155,11 +157,13 @@ public:
                 Check(box, box->text(), palette.color(box->foregroundRole()), Behind(box));
             } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
                 if (!button->text().isEmpty())
-                    Check(button, button->text(), palette.color(QPalette::ButtonText), palette.color(QPalette::Button));
+                    Check(button, button->text(), palette.color(QPalette::ButtonText),
+                          palette.color(QPalette::Button));
             } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
                 if (combo->currentText().trimmed().isEmpty()) continue;
                 if (combo->isEditable()) {
-                    Check(combo, combo->currentText(), palette.color(QPalette::Text), palette.color(QPalette::Base));
+                    Check(combo, combo->currentText(), palette.color(QPalette::Text),
+                          palette.color(QPalette::Base));
                 } else {
                     Check(combo, combo->currentText(), palette.color(QPalette::ButtonText),
                           palette.color(QPalette::Button));
@@ -169,9 +173,11 @@ public:
                 if (!edit->text().isEmpty())
                     Check(edit, edit->text(), palette.color(QPalette::Text), palette.color(QPalette::Base));
             } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-                CheckDocument(plain, plain->document(), palette.color(QPalette::Text), palette.color(QPalette::Base));
+                CheckDocument(plain, plain->document(), palette.color(QPalette::Text),
+                              palette.color(QPalette::Base));
             } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
-                CheckDocument(rich, rich->document(), palette.color(QPalette::Text), palette.color(QPalette::Base));
+                CheckDocument(rich, rich->document(), palette.color(QPalette::Text),
+                              palette.color(QPalette::Base));
             } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
                 for (int section = 0; section < header->count(); ++section) {
                     Check(header, header->model()->headerData(section, header->orientation()).toString(),

@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include "ui/twips.h"
 #include "windows_rig.h"
 
 namespace {
@@ -132,6 +136,9 @@ private slots:
     void DisplayTextShowsTwentyCapitalsFromTheStart_data();
     void DisplayTextShowsTwentyCapitalsFromTheStart();
     void PopupListsAreAsWideAsTheirEntries();
+    void EveryWindowOpensWholeOnTheScreen_data();
+    void EveryWindowOpensWholeOnTheScreen();
+    void LargeWindowsOpenNarrowerWithScrollBars();
 
 private:
     void SetDesktopFont(double points);
@@ -228,6 +235,65 @@ void WindowLayoutTest::PopupListsAreAsWideAsTheirEntries() {
         // The control itself keeps its place.
         QCOMPARE(box->size(), placed);
     }
+}
+
+void WindowLayoutTest::EveryWindowOpensWholeOnTheScreen_data() {
+    QTest::addColumn<int>("window");
+    for (int i = 0; i < int(std::size(kWindows)); ++i) QTest::addRow("%s", kWindows[i].first) << i;
+}
+
+// Whole on the screen's available area, frame included; a window that fits
+// keeps its written size.
+void WindowLayoutTest::EveryWindowOpensWholeOnTheScreen() {
+    QFETCH(int, window);
+    SetDesktopFont(10);
+    Windows windows;
+    std::unique_ptr<QWidget> shown = kWindows[window].second(windows);
+    const QSize written = shown->size();
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const QRect area = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on a screen of %5x%6")
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+    const QMargins margins(shown->geometry().left() - frame.left(), shown->geometry().top() - frame.top(),
+                           frame.right() - shown->geometry().right(),
+                           frame.bottom() - shown->geometry().bottom());
+    // A message box sizes itself to its text as it opens.
+    if (area.size().shrunkBy(margins).width() >= written.width() &&
+        area.size().shrunkBy(margins).height() >= written.height() &&
+        !qobject_cast<QMessageBox*>(shown.get()))
+        QCOMPARE(shown->size(), written);
+}
+
+// At scale 1.5 on 1280 x 1024 the summary (15390 twips) and the clock status
+// window (16500 twips) are wider than the screen: they open narrower, their
+// tables scroll. At scale 1 they open at their written sizes.
+void WindowLayoutTest::LargeWindowsOpenNarrowerWithScrollBars() {
+    Windows windows;
+    frmSummary summary(windows.tables.Groups);
+    frmClockStatus status(windows.status, windows.settings);
+    for (QWidget* window : {static_cast<QWidget*>(&summary), static_cast<QWidget*>(&status)}) {
+        const int written = TwipsToPixels(window == &summary ? 15390 : 16500, window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect area = window->screen()->availableGeometry();
+        QVERIFY(area.contains(window->frameGeometry()));
+        if (written <= area.width() - 10) {
+            QCOMPARE(window->width(), written);
+        } else {
+            QVERIFY(window->width() < written);
+            QVERIFY(window->frameGeometry().width() >= area.width() - 10);
+        }
+    }
+    auto* box = summary.findChild<QPlainTextEdit*>(QStringLiteral("Box"));
+    QCOMPARE(box->width(), summary.width());
+    QVERIFY(box->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(WindowLayoutTest)

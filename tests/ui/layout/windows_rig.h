@@ -133,8 +133,9 @@ inline const std::pair<const char*, MakeWindow> kWindows[] = {
     {"message box",
      [](Windows&) {
          auto box = std::make_unique<QMessageBox>();
-         PrepareMessageBox(*box, {"Clock Number 1 is currently in Group A\rDo you want to MOVE it to Group B?",
-                                  MessageButtons::YesNoCancel, MessageIcon::Question, MessageAnswer::Cancel, ""});
+         PrepareMessageBox(*box,
+                           {"Clock Number 1 is currently in Group A\rDo you want to MOVE it to Group B?",
+                            MessageButtons::YesNoCancel, MessageIcon::Question, MessageAnswer::Cancel, ""});
          return box;
      }},
 };
