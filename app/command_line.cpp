@@ -2,6 +2,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/app_info.h"
 
@@ -12,23 +14,37 @@ struct Option {
     const char* Values;  // shown after the word in the usage text; empty when it takes none
     const char* Help;
     int ValueCount;
-    std::function<void(CommandLine&, std::span<const std::string>)> Apply;
+    bool Action;  // an action excludes every other action
+    // Takes the values into the line; a usage error when they cannot be taken.
+    std::function<std::optional<std::string>(CommandLine&, std::span<const std::string>)> Apply;
 };
 
+template <bool CommandLine::*Flag>
+std::optional<std::string> Set(CommandLine& line, std::span<const std::string>) {
+    line.*Flag = true;
+    return std::nullopt;
+}
+
 const std::array kOptions = {
-    Option{"--help", "", "print this help and exit", 0, [](CommandLine& line, auto) { line.Help = true; }},
-    Option{"--version", "", "print the version and exit", 0,
-           [](CommandLine& line, auto) { line.Version = true; }},
-    Option{"--service", "", "send without windows, with ARG as the link; no display needed", 0,
-           [](CommandLine& line, auto) { line.Service = true; }},
-    Option{"--list-ports", "", "list the serial ports and what COM<n> opens; exit", 0,
-           [](CommandLine& line, auto) { line.ListPorts = true; }},
-    Option{"--map-port", "COM<n> DEVICE", "make COM<n> open DEVICE (not on Windows); exit", 2,
-           [](CommandLine& line, std::span<const std::string> values) {
+    Option{"--help", "", "print this help and exit", 0, true, Set<&CommandLine::Help>},
+    Option{"--version", "", "print the version and exit", 0, true, Set<&CommandLine::Version>},
+    Option{"--service", "", "send without windows, with ARG as the link; no display needed", 0, true,
+           Set<&CommandLine::Service>},
+    Option{"--list-ports", "", "list the serial ports and what COM<n> opens; exit", 0, true,
+           Set<&CommandLine::ListPorts>},
+    Option{"--map-port", "COM<n> DEVICE", "make COM<n> open DEVICE (not on Windows); exit", 2, true,
+           [](CommandLine& line, std::span<const std::string> values) -> std::optional<std::string> {
                line.MapPorts.emplace_back(values[0], values[1]);
+               return std::nullopt;
            }},
-    Option{"--log-file", "PATH", "also write the log lines to PATH (renamed to PATH.1 at the size limit)", 1,
-           [](CommandLine& line, std::span<const std::string> values) { line.LogFile = values[0]; }},
+    Option{"--log-file", "PATH",
+           "also write the log lines to PATH (renamed to PATH.1 at the size limit; opened again on SIGHUP)",
+           1, false,
+           [](CommandLine& line, std::span<const std::string> values) -> std::optional<std::string> {
+               if (values[0].empty()) return "option --log-file needs a PATH, not an empty word";
+               line.LogFile = values[0];
+               return std::nullopt;
+           }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {
@@ -44,6 +60,7 @@ std::string JoinWords(std::span<const std::string> words) {
 
 CommandLineResult ParseCommandLine(std::span<const std::string> words) {
     CommandLineResult result;
+    std::string action;  // the first action given
     size_t at = 0;
     while (at < words.size()) {
         const Option* option = nullptr;
@@ -55,8 +72,24 @@ CommandLineResult ParseCommandLine(std::span<const std::string> words) {
             result.Error = std::string("option ") + option->Word + " needs " + option->Values;
             return result;
         }
-        option->Apply(result.Line, words.subspan(at + 1, valueCount));
+        if (option->Action) {
+            // The same action again (--map-port for several ports) is still one action.
+            if (!action.empty() && action != option->Word) {
+                result.Error = action + " and " + option->Word + " cannot be combined";
+                return result;
+            }
+            action = option->Word;
+        }
+        if (std::optional<std::string> refused =
+                option->Apply(result.Line, words.subspan(at + 1, valueCount))) {
+            result.Error = std::move(*refused);
+            return result;
+        }
         at += 1 + valueCount;
+    }
+    if (at < words.size() && (words[at].starts_with("--") || words[at] == "-h")) {
+        result.Error = "unknown option " + words[at];
+        return result;
     }
     result.Line.Argument = JoinWords(words.subspan(at));
     // These only print or store and exit: a link argument would be ignored.
@@ -81,15 +114,17 @@ std::string UsageText(const std::string& programName) {
         if (left.size() < 28) left.resize(28, ' ');
         text += left + option.Help + "\n";
     }
+    std::vector<std::string> actions;
+    for (const Option& option : kOptions)
+        if (option.Action) actions.emplace_back(option.Word);
+    text += "\nOnly one of ";
+    for (size_t i = 0; i < actions.size(); ++i)
+        text += actions[i] + (i + 2 < actions.size() ? ", " : i + 2 == actions.size() ? " and " : "");
+    text += " may be given.\n";
     text +=
-        "\nThe log goes to standard error; QT_LOGGING_RULES turns its categories (velmkronvex.*) up or "
+        "The log goes to standard error; QT_LOGGING_RULES turns its categories (velmkronvex.*) up or "
         "down.\n"
         "The size limit of the log file is " +
         std::to_string(kLogFileLimitBytes / 1024) + " KiB.\n";
     return text;
-}
-
-std::string VersionText() {
-    return std::string(kProgramTitle) + " " + std::to_string(kVersionMajor) + "." +
-           std::to_string(kVersionMinor) + "\n";
 }

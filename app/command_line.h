@@ -7,7 +7,9 @@
 
 // The command line: options first, each an exact word followed by its value
 // where it takes one; the first other word starts the link argument, which
-// runs to the end of the line (several words joined by one blank).
+// runs to the end of the line (several words joined by one blank). The
+// actions (--help, --version, --service, --list-ports, --map-port) exclude
+// each other; an option word that is not one, and -h, are usage errors.
 struct CommandLine {
     bool Help = false;
     bool Version = false;
@@ -21,7 +23,7 @@ struct CommandLine {
 
 struct CommandLineResult {
     CommandLine Line;
-    std::string Error;  // empty when the words were understood
+    std::string Error;  // empty when the words were understood; else a usage error (exit 2)
 };
 
 // `words` are the words after the program's name, exactly as received.
@@ -29,6 +31,3 @@ struct CommandLineResult {
 
 // What --help prints: the grammar, the link argument and every option.
 [[nodiscard]] std::string UsageText(const std::string& programName);
-
-// What --version prints.
-[[nodiscard]] std::string VersionText();

@@ -2,17 +2,82 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line.h"
-#include "event_log.h"
+#include "core/app_info.h"
 #include "platform/qt/qt_settings_store.h"
 #include "port_commands.h"
 #include "program.h"
-#include "service.h"
-#include "termination.h"
+#include "programs_common/event_log.h"
+#include "programs_common/termination.h"
+#include "sender/service.h"
+
+namespace {
+
+// Qt's messages while the window program looks for its display: held back,
+// and passed on once a display is found. When none can be opened Qt ends the
+// process with a fatal message; the program says instead, in one line, what
+// is missing and how to send without windows.
+struct DisplaySearch {
+    std::string programName;
+    std::string argument;
+    QtMessageHandler previous = nullptr;
+    std::vector<std::tuple<QtMsgType, QByteArray, QString>> held;
+};
+DisplaySearch* g_displaySearch = nullptr;
+
+void HoldWhileSearching(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    DisplaySearch& search = *g_displaySearch;
+    if (type != QtFatalMsg) {
+        search.held.emplace_back(type, QByteArray(context.category ? context.category : "default"), message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    std::string why = "DISPLAY is not set";
+    if (!display.isEmpty())
+        why = "DISPLAY " + display.toStdString() + " cannot be opened";
+    else if (!wayland.isEmpty())
+        why = "WAYLAND_DISPLAY " + wayland.toStdString() + " cannot be opened";
+    const std::string service =
+        search.programName + " --service" + (search.argument.empty() ? std::string() : " " + search.argument);
+    std::fprintf(stderr, "%s: the window program needs a display (%s); to send without windows, run: %s\n",
+                 search.programName.c_str(), why.c_str(), service.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// A hang-up asks a service to open its log file again, after logrotate moved it.
+void OnHangUp() {
+    if (ReopenLogFile())
+        qCInfo(lcProgram) << "Hang-up: the log file is opened again";
+    else
+        qCInfo(lcProgram) << "Hang-up: no log file to open again";
+}
+
+// Builds the application with the search in force.
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const std::string& programName,
+                                          const std::string& argument) {
+    DisplaySearch search{programName, argument, nullptr, {}};
+    g_displaySearch = &search;
+    search.previous = qInstallMessageHandler(HoldWhileSearching);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(search.previous);
+    g_displaySearch = nullptr;
+    for (const auto& [type, category, message] : search.held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        qt_message_output(type, context, message);
+    }
+    return app;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,8 +111,8 @@ int main(int argc, char** argv) {
     std::string programName = argc > 0 ? argv[0] : "velmkronvex";
     programName.erase(0, programName.find_last_of("/\\") + 1);
     if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), parsed.Error.c_str(),
-                     programName.c_str());
+        std::fprintf(stderr, "%s: %s\n\n%s", programName.c_str(), parsed.Error.c_str(),
+                     UsageText(programName).c_str());
         return 2;
     }
     const CommandLine& line = parsed.Line;
@@ -86,15 +151,16 @@ int main(int argc, char** argv) {
         }
         Service service(line.Argument);
         if (!service.Start()) return 1;
-        // Ending on request stops the timer and releases the line and its lock.
-        const TerminationWatch termination([] { QCoreApplication::quit(); });
+        // Ending on request stops the timer and releases the line and its lock; a
+        // hang-up only starts the log file anew and sending goes on.
+        const TerminationWatch termination([] { QCoreApplication::quit(); }, OnHangUp);
         return QCoreApplication::exec();
     }
     if (line.ListPorts || !line.MapPorts.empty()) {
         const QCoreApplication app(qtArgc, argv);
         return RunPortCommands(line, programName);
     }
-    QApplication app(qtArgc, argv);
+    const std::unique_ptr<QApplication> app = OpenDisplay(qtArgc, argv, programName, line.Argument);
     if (!startLogFile()) return 2;
     Program program(QString::fromLocal8Bit(line.Argument.c_str()));
     if (!program.Start()) return program.ExitCode();

@@ -7,10 +7,6 @@
 #include <QLabel>
 #include <QThread>
 
-#include "app/editor_link.h"
-#include "app/event_log.h"
-#include "app/frmComm.h"
-#include "app/service_host.h"
 #include "core/app_info.h"
 #include "link/clock_status.h"
 #include "platform/qt/qt_clocks.h"
@@ -22,6 +18,10 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/system/system_clock_health.h"
 #include "presets/frmPresets.h"
+#include "programs_common/event_log.h"
+#include "sender/editor_link.h"
+#include "sender/frmComm.h"
+#include "sender/service_host.h"
 #include "ui/extra/artwork.h"
 #include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmClockStatus.h"

@@ -25,7 +25,7 @@ wine wineboot --init >/dev/null 2>&1
 # The program's icon, drawn by a native build (the package's, when it is there),
 # so that the cross-build also compiles the program's resource script.
 BUILD_TARGET=vk_icons scripts/build.sh build-package -DVK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-icon=$PWD/build-package/app/icons/velmkronvex.ico
+icon=$PWD/build-package/aids/icons/velmkronvex.ico
 
 scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVK_WITH_QT=OFF \
     -DVK_WERROR=ON -DVK_GTEST_SOURCE_DIR=/usr/src/googletest -DVK_PREDRAWN_ICON="$icon"

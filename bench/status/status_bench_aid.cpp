@@ -10,11 +10,11 @@
 
 #include <sys/resource.h>
 
-#include "app/frmComm.h"
 #include "core/modMain.h"
 #include "core/settings.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
+#include "sender/frmComm.h"
 #include "ui/extra/frmClockStatus.h"
 
 namespace {

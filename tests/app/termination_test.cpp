@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "app/program.h"
-#include "app/termination.h"
+#include "programs_common/termination.h"
 
 namespace {
 

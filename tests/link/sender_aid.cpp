@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/frmComm.h"
 #include "core/clock_text.h"
 #include "core/modMain.h"
 #include "core/settings.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
+#include "sender/frmComm.h"
 
 #ifdef Q_OS_UNIX
 #include <termios.h>

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "app/frmComm.h"
 #include "core/modMain.h"
 #include "fakes.h"
 #include "platform/memory_settings_store.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_pointer.h"
+#include "sender/frmComm.h"
 #include "ui/main/frmMain.h"
 
 namespace {

@@ -1,0 +1,153 @@
+#include "service_host.h"
+
+#include <QCryptographicHash>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+
+#include "core/app_info.h"
+#include "programs_common/event_log.h"
+#include "sender/frmComm.h"
+
+namespace {
+
+QString FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString ServiceSocketName(const QString& storeLocation) {
+    const QByteArray hash = QCryptographicHash::hash(storeLocation.toUtf8(), QCryptographicHash::Sha256);
+    // Short, since a socket's whole path must stay within about 100 bytes.
+    return RuntimeFolder() + QStringLiteral("/vk-") + QString::fromLatin1(hash.toHex().left(16)) +
+           QStringLiteral(".sock");
+}
+
+std::string ProgramHelloText() {
+    return std::string(kProgramTitle) + " " + std::to_string(kVersionMajor) + "." +
+           std::to_string(kVersionMinor);
+}
+
+ServiceHost::ServiceHost(ClockTables& tables, std::function<std::string(int)> panel)
+    : m_tables(tables), m_panel(std::move(panel)) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &ServiceHost::Accept);
+}
+
+ServiceHost::~ServiceHost() {
+    m_server.close();
+    for (const auto& editor : m_editors) {
+        if (editor->Socket) editor->Socket->disconnect(this);
+    }
+}
+
+bool ServiceHost::Listen(const QString& name) {
+    // A socket that answers belongs to a running service; one that does not
+    // is left over from a service that ended without cleaning up.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500)) {
+        if (!m_toldBusy)
+            qCWarning(lcService).noquote()
+                << "Another service takes the windows' hand-offs for these settings";
+        m_toldBusy = true;
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    if (!m_server.listen(name)) {
+        if (!m_toldFailure) {
+            qCWarning(lcService).noquote()
+                << "Windows cannot reach this service:" << m_server.errorString() << "(" << name << ")";
+        }
+        m_toldFailure = true;
+        return false;
+    }
+    if (m_toldBusy) qCInfo(lcService) << "This service now takes the windows' hand-offs";
+    return true;
+}
+
+void ServiceHost::Accept() {
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        auto editor = std::make_unique<Editor>();
+        editor->Socket = socket;
+        Editor* raw = editor.get();
+        m_editors.push_back(std::move(editor));
+        connect(socket, &QLocalSocket::readyRead, this, [this, raw] { Read(*raw); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, raw] {
+            if (raw->Greeted) qCInfo(lcService) << "A window stopped editing for this service";
+            std::erase_if(m_editors, [raw](const auto& known) {
+                if (known.get() != raw) return false;
+                if (known->Socket) known->Socket->deleteLater();
+                return true;
+            });
+        });
+    }
+}
+
+void ServiceHost::Send(QLocalSocket* socket, const ServiceMessage& message) {
+    if (!socket || socket->state() != QLocalSocket::ConnectedState) return;
+    const std::vector<uint8_t> frame = EncodeServiceMessage(message);
+    socket->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+    socket->flush();
+}
+
+void ServiceHost::Refuse(Editor& editor, const std::string& reason) {
+    qCWarning(lcService).noquote() << "Refused a message from a window:" << FromLatin1(reason);
+    Send(editor.Socket, RefusedMessage{"The service refused a message: " + reason});
+    // Nothing more is read from it, and nothing it still waits for is taken.
+    editor.Greeted = false;
+    std::erase_if(m_waiting, [&editor](const Waiting& waiting) { return waiting.Socket == editor.Socket; });
+    if (editor.Socket) editor.Socket->disconnectFromServer();
+}
+
+void ServiceHost::Read(Editor& editor) {
+    if (!editor.Socket) return;
+    const QByteArray bytes = editor.Socket->readAll();
+    editor.Reader.Feed(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    while (std::optional<DecodeResult> next = editor.Reader.Next()) {
+        if (const auto* error = std::get_if<DecodeError>(&*next)) {
+            Refuse(editor, error->Text);
+            return;
+        }
+        const ServiceMessage& message = std::get<ServiceMessage>(*next);
+        if (std::holds_alternative<HelloMessage>(message)) {
+            editor.Greeted = true;
+            qCInfo(lcService) << "A window edits for this service";
+            Send(editor.Socket, HelloMessage{ProgramHelloText(), m_panel(2)});
+            Send(editor.Socket, PanelMessage{1, m_panel(1)});
+        } else if (const auto* handOff = std::get_if<HandOffMessage>(&message); handOff && editor.Greeted) {
+            m_waiting.push_back({editor.Socket, *handOff});
+            StartNext();
+        } else {
+            Refuse(editor,
+                   editor.Greeted ? "a message only the service sends" : "a message before the greeting");
+            return;
+        }
+    }
+}
+
+void ServiceHost::StartNext() {
+    if (m_inCell || m_tables.PendingGroup != -1 || m_waiting.empty()) return;
+    Waiting next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    const int16_t g = next.HandOff.Group;
+    m_tables.Groups[g] = next.HandOff.Record;
+    FindFirstClock(m_tables.Groups, g);
+    m_tables.PendingGroup = g;
+    m_inCell = std::move(next);
+}
+
+void ServiceHost::AfterTick() {
+    if (m_inCell && m_tables.PendingGroup == -1) {
+        Send(m_inCell->Socket, TakenMessage{m_inCell->HandOff.Group});
+        m_inCell.reset();
+    }
+    StartNext();
+}
+
+void ServiceHost::PanelChanged(int panel, const std::string& text) {
+    for (const auto& editor : m_editors) {
+        if (editor->Greeted) Send(editor->Socket, PanelMessage{static_cast<int16_t>(panel), text});
+    }
+}

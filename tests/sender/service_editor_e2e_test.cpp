@@ -1,0 +1,368 @@
+// The window as the editor of a running service: the real program runs as
+// `--service UDP<port>`, this test builds the main window with its sender
+// window in editor mode and receives the service's broadcasts. Runs only
+// inside a private network namespace (loopback only).
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "core/modMain.h"
+#include "fakes.h"
+#include "platform/qt/qt_clocks.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_pointer.h"
+#include "platform/qt/qt_settings_store.h"
+#include "sender/editor_link.h"
+#include "sender/frmComm.h"
+#include "sender/service_host.h"
+#include "ui/main/frmMain.h"
+
+namespace {
+
+constexpr quint16 kPort = 5095;
+
+struct Received {
+    int clock;
+    int command;
+    int zone;
+    int daylight;
+    QByteArray text;
+    int duration;
+};
+
+QByteArray Frame(const ServiceMessage& message, uint8_t version = kServiceMessageVersion) {
+    const std::vector<uint8_t> bytes = EncodeServiceMessage(message, version);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+class ServiceEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void WindowSendsNothingItself();
+    void ApplyReachesTheWireThroughTheService();
+    void CommandReachesEachClockOnce();
+    void ServiceGoneIsReportedAndNothingIsLost();
+    void StuckServiceDoesNotHangTheWindow();
+    void MalformedMessagesNeverChangeAGroup();
+    void OtherVersionsRefuseEachOther();
+
+private:
+    void StartService();
+    void OpenWindow();
+    QList<Received> Receive(int count, int timeoutMs = 6000);
+    QString Panel(int n) const {
+        return m_window->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text();
+    }
+
+    QString m_configFile;
+    QTemporaryDir m_runtime{QDir::tempPath() + "/vk-run-XXXXXX"};
+    std::unique_ptr<QProcess> m_service;
+    QByteArray m_serviceLog;
+    std::unique_ptr<QtSettingsStore> m_settings;
+    ClockTables m_tables;
+    ScriptedMessageBoxes m_boxes;
+    QtEventPump m_pump;
+    QtPointer m_pointer;
+    QtClocks m_clocks;
+    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<frmComm> m_comm;
+    std::unique_ptr<EditorLink> m_editor;
+    std::unique_ptr<QUdpSocket> m_receiver;
+};
+
+void ServiceEditorTest::initTestCase() {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY2(!config.isEmpty(), "XDG_CONFIG_HOME must point at a private folder");
+    QDir().mkpath(config);
+    m_configFile = config + "/VelmKronvex-M.conf";
+    // A short runtime folder of its own (as /run/user/<uid> is): a socket's
+    // path must stay within about 100 bytes, wherever the build tree is.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ServiceEditorTest::StartService() {
+    m_service = std::make_unique<QProcess>();
+    m_service->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_service.get(), &QProcess::readyReadStandardError, this,
+            [this] { m_serviceLog += m_service->readAllStandardError(); });
+    m_service->start(VK_PROGRAM_PATH, {"--service", QStringLiteral("UDP%1").arg(kPort)});
+    QVERIFY(m_service->waitForStarted());
+    // Ready once its socket answers.
+    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200)) break;
+        QVERIFY2(waited.elapsed() < 10000, "the service did not open its socket: " + m_serviceLog);
+        QTest::qWait(100);
+    }
+}
+
+void ServiceEditorTest::OpenWindow() {
+    m_window = std::make_unique<frmMain>(m_tables, *m_settings, m_boxes, m_pump, m_pointer);
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_window, m_boxes, m_clocks);
+    m_editor = std::make_unique<EditorLink>(
+        m_tables, *m_window, m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    QVERIFY(m_editor->Connect());
+    m_comm->LoadEditor([this] { m_editor->Tick(); });
+}
+
+void ServiceEditorTest::init() {
+    QFile file(m_configFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "[Settings]\nTimeWarn=False\nGroup=B\nGroup-A=1-2\\t0\\t0\\tA\\t0\nGroup-B=4,7\\t0\\t0\\tOLD\\t0\n");
+    file.close();
+    m_settings = std::make_unique<QtSettingsStore>();
+    m_tables = ClockTables{};
+    m_boxes = ScriptedMessageBoxes{};
+    m_serviceLog.clear();
+    FillGroupTables(m_tables, *m_settings);
+    m_receiver = std::make_unique<QUdpSocket>();
+    QVERIFY(m_receiver->bind(QHostAddress::AnyIPv4, kPort, QUdpSocket::ShareAddress));
+    StartService();
+    OpenWindow();
+}
+
+void ServiceEditorTest::cleanup() {
+    m_comm.reset();
+    m_editor.reset();
+    m_window.reset();
+    if (m_service) {
+        m_service->terminate();
+        if (!m_service->waitForFinished(10000)) m_service->kill();
+        m_service.reset();
+    }
+    m_receiver.reset();
+    m_settings.reset();
+}
+
+QList<Received> ServiceEditorTest::Receive(int count, int timeoutMs) {
+    QList<Received> packets;
+    QElapsedTimer timer;
+    timer.start();
+    while (packets.size() < count && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (m_receiver->hasPendingDatagrams()) {
+            const QByteArray data = m_receiver->receiveDatagram().data();
+            if (data.size() != 50) continue;
+            auto byte = [&data](int i) { return static_cast<unsigned char>(data[i]); };
+            packets.append({byte(9), byte(8), byte(10), byte(11), data.mid(12, 20),
+                            byte(32) | byte(33) << 8 | byte(34) << 16});
+        }
+    }
+    return packets;
+}
+
+void ServiceEditorTest::WindowSendsNothingItself() {
+    QCOMPARE(Panel(2), QStringLiteral("Service: Using UDP:%1").arg(kPort));
+    QVERIFY(!m_comm->Sending());
+    // Only the service sends: about three packets a second, one cycle.
+    Receive(1);
+    const QList<Received> packets = Receive(100, 4000);
+    QVERIFY2(packets.size() >= 9 && packets.size() <= 14, qPrintable(QString::number(packets.size())));
+    for (qsizetype i = 1; i < packets.size(); ++i) {
+        const int previous = packets[i - 1].clock;
+        QCOMPARE(packets[i].clock, previous == 1 ? 2 : previous == 2 ? 4 : previous == 4 ? 7 : 1);
+    }
+    QTRY_VERIFY(Panel(1).startsWith("Sending to Clock Number "));
+    QVERIFY(m_boxes.shown.empty());
+}
+
+void ServiceEditorTest::ApplyReachesTheWireThroughTheService() {
+    QCOMPARE(Receive(3).size(), 3);
+    m_window->findChild<QComboBox*>("TimeZone")->setCurrentIndex(8);
+    m_window->findChild<QComboBox*>("Daylight")->setCurrentIndex(30);
+    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("HALL");
+    m_window->findChild<QLineEdit*>("Duration")->setText("1:30");
+    while (m_receiver->hasPendingDatagrams()) m_receiver->receiveDatagram();
+    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    // The hand-off ended when the service's sender took the group.
+    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+
+    const QList<Received> packets = Receive(4);
+    QCOMPARE(packets.size(), 4);
+    QList<int> clocks;
+    for (const Received& p : packets) clocks << p.clock;
+    QCOMPARE(clocks.mid(clocks.indexOf(4), 2), QList<int>({4, 7}));
+    for (const Received& p : packets) {
+        if (p.clock != 4 && p.clock != 7) continue;
+        QCOMPARE(p.zone, 27);
+        QCOMPARE(p.daylight, 30);
+        QCOMPARE(p.text, QByteArray("        HALL        "));
+        QCOMPARE(p.duration, 90);
+    }
+    QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t8\t30\tHALL\t00:01:30"));
+    QVERIFY(m_boxes.shown.empty());
+}
+
+void ServiceEditorTest::CommandReachesEachClockOnce() {
+    m_tables.MfgMode = -1;
+    QCOMPARE(Receive(2).size(), 2);
+    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_F6);
+    const QList<Received> packets = Receive(9);
+    QCOMPARE(packets.size(), 9);
+    const qsizetype first =
+        std::find_if(packets.begin(), packets.end(), [](const Received& p) { return p.command == 172; }) -
+        packets.begin();
+    QVERIFY(first < packets.size());
+    QList<QPair<int, int>> sent;
+    for (qsizetype i = first; i < packets.size(); ++i)
+        sent << qMakePair(packets[i].clock, packets[i].command);
+    QVERIFY(sent.size() >= 4);
+    QList<QPair<int, int>> expected = {{4, 172}, {7, 172}};
+    while (expected.size() < sent.size()) {
+        for (int clock : {1, 2, 4, 7}) expected << qMakePair(clock, 0);
+    }
+    QCOMPARE(sent, expected.mid(0, sent.size()));
+}
+
+void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
+    QCOMPARE(Receive(2).size(), 2);
+    m_service->kill();
+    m_service->waitForFinished();
+    QTRY_COMPARE(Panel(1), QString(kServiceGoneText));
+    QVERIFY(m_boxes.shown.empty());
+
+    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("NEW");
+    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
+    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tNEW\t0"));
+    // Nothing from this window while the service is away.
+    while (m_receiver->hasPendingDatagrams()) m_receiver->receiveDatagram();
+    QCOMPARE(Receive(1, 1500).size(), 0);
+
+    // A restarted service reads the applied group and the window edits for it again.
+    StartService();
+    QTRY_VERIFY_WITH_TIMEOUT(m_editor->Connected(), 8000);
+    QTRY_VERIFY(Panel(1).startsWith("Sending to Clock Number "));
+    const QList<Received> packets = Receive(8);
+    QCOMPARE(packets.size(), 8);
+    for (const Received& p : packets) {
+        if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        NEW         "));
+    }
+    QCOMPARE(m_boxes.shown.size(), size_t(1));
+}
+
+void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
+    QCOMPARE(Receive(2).size(), 2);
+    ::kill(static_cast<pid_t>(m_service->processId()), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
+    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    QVERIFY2(waited.elapsed() < 15000, "the hand-off waited too long for a stuck service");
+    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(Panel(1), QString(kServiceGoneText));
+    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
+    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tSTUCK\t0"));
+    ::kill(static_cast<pid_t>(m_service->processId()), SIGCONT);
+}
+
+void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
+    GroupRecord changed = m_tables.Groups[1];
+    changed.DisplayText = "BAD";
+    const QByteArray good = Frame(HandOffMessage{1, changed});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* logged;
+    };
+    QByteArray noSuchGroup = good;
+    noSuchGroup[4 + 7] = 26;
+    QByteArray longText = good;
+    longText[4 + 26] = 21;
+    const Case cases[] = {
+        {"a hand-off before the greeting", good, "a message before the greeting"},
+        {"a group that does not exist", Frame(HelloMessage{"x", ""}) + noSuchGroup, "no such group"},
+        {"a text longer than the line", Frame(HelloMessage{"x", ""}) + longText,
+         "the display text is longer than 20 characters"},
+        {"a foreign protocol", "GET / HTTP/1.1\r\n\r\n", "message of 1195725856 bytes"},
+        {"another version", Frame(HelloMessage{"x", ""}, 9),
+         "message format 9 where this program speaks format 1"},
+    };
+    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
+    for (const Case& c : cases) {
+        QLocalSocket intruder;
+        intruder.connectToServer(name);
+        QVERIFY(intruder.waitForConnected(2000));
+        intruder.write(c.bytes);
+        intruder.flush();
+        // The service refuses and hangs up.
+        QTRY_COMPARE_WITH_TIMEOUT(intruder.state(), QLocalSocket::UnconnectedState, 5000);
+        QTRY_VERIFY2(m_serviceLog.contains(QByteArray("Refused a message from a window: ")), c.name);
+        QVERIFY2(m_serviceLog.contains(c.logged), qPrintable(QString(c.name) + ": " + m_serviceLog));
+        m_serviceLog.clear();
+    }
+    const QList<Received> packets = Receive(8);
+    QCOMPARE(packets.size(), 8);
+    for (const Received& p : packets) {
+        if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        OLD         "));
+    }
+    // The window's own link is not disturbed.
+    QVERIFY(m_editor->Connected());
+}
+
+void ServiceEditorTest::OtherVersionsRefuseEachOther() {
+    // A service of another format answers this window's greeting, from its own thread
+    // as another process would, while the window waits for the answer.
+    const QString name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("other-version.socket");
+    QLocalServer::removeServer(name);
+    std::atomic<bool> listening = false;
+    std::thread other([&name, &listening] {
+        QLocalServer server;
+        listening = server.listen(name);
+        if (!listening || !server.waitForNewConnection(5000)) return;
+        QLocalSocket* socket = server.nextPendingConnection();
+        socket->write(Frame(HelloMessage{"VelmKronvex-M 9.0", "Using UDP:1"}, 2));
+        socket->waitForBytesWritten(2000);
+        socket->waitForDisconnected(3000);
+    });
+    QTRY_VERIFY(listening.load());
+    ScriptedMessageBoxes boxes;
+    RecordingPanels panels;
+    ClockTables tables;
+    EditorLink link(tables, panels, boxes, name);
+    QVERIFY(!link.Connect());
+    QCOMPARE(boxes.shown.size(), size_t(1));
+    QCOMPARE(
+        boxes.shown[0].text,
+        std::string("The service that sends to the clocks for these settings cannot work with this window:\r"
+                    "message format 2 where this program speaks format 1\r"
+                    "This window does not send to the clocks itself while that service runs."));
+    QVERIFY(panels.history.empty());
+    other.join();
+}
+
+QTEST_MAIN(ServiceEditorTest)
+#include "service_editor_e2e_test.moc"
