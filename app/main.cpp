@@ -166,6 +166,6 @@ int main(int argc, char** argv) {
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.
-    const TerminationWatch termination([&program] { program.Close(); });
+    const TerminationWatch termination([&program] { program.Terminate(); });
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QThread>
@@ -47,6 +48,29 @@ protected:
 
 private:
     std::function<void()> m_action;
+};
+
+// Cancels every dialog and closes every popup menu open now, and each dialog
+// shown from now on as soon as it opens.
+class DialogCloser : public QObject {
+public:
+    DialogCloser() {
+        qApp->installEventFilter(this);
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -100,6 +124,15 @@ void Program::Close() {
     if (m_main) m_main->close();
 }
 
+void Program::Terminate() {
+    qCInfo(lcProgram) << "Asked to terminate";
+    m_boxes->AnswerEverythingAsEscape();
+    if (!m_dialogCloser) m_dialogCloser = std::make_unique<DialogCloser>();
+    // While Apply or a function key waits for the sender, the window closes
+    // as soon as that is over.
+    Close();
+}
+
 void Program::ShowSplash() {
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
@@ -111,10 +144,12 @@ void Program::LoadMainHidden() {
     m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
     m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
+    m_main->SetHelpTopicsAction([this] { m_helpMenu->ShowHelpTopics(); });
     m_main->SetPresetsAction([this] { return OpenPresets(); });
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
     m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
         *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
+    m_clockHealthWatch->SetSink([this](const ClockHealth& health) { m_status->RecordClockHealth(health); });
     m_helpMenu->SetClockStatusWindow([this] { return new frmClockStatus(*m_status, *m_settings); });
     WatchPanelOne();
 }

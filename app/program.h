@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -38,6 +39,11 @@ public:
     [[nodiscard]] int ExitCode() const { return m_exitCode; }
     // Closes the main window, which ends the program.
     void Close();
+    // A request to terminate (a session ending, a service manager): the
+    // program ends as Exit ends it, even with a dialog open. Each open
+    // question gets the answer of its Cancel, so nothing is half applied;
+    // what the sender was already handed stays applied and stored.
+    void Terminate();
 
     void ShowSplash() override;
     void LoadMainHidden() override;
@@ -70,4 +76,5 @@ private:
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ClockHealthWatch> m_clockHealthWatch;
     std::unique_ptr<EditorLink> m_editor;
+    std::unique_ptr<QObject> m_dialogCloser;
 };

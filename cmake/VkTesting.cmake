@@ -48,3 +48,15 @@ function(vk_add_pty_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run")
     vk_isolate_line_locks(${name})
 endfunction()
+
+# vk_on_desktop_screen(<test>...)
+# Runs the tests on an offscreen screen of 1280 x 1024 pixels, a common desktop,
+# instead of the offscreen platform's own 800 x 600.
+function(vk_on_desktop_screen)
+    foreach(test ${ARGN})
+        get_test_property(${test} ENVIRONMENT environment)
+        list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
+            "${environment};QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/data/screen_1280x1024.json")
+    endforeach()
+endfunction()

@@ -331,10 +331,14 @@ private slots:
         QCOMPARE(ReadFile(), QByteArray("\"Lobby\",8,30,\"WELCOME\"\r\n"));
     }
 
+    // The menu opens for the dialog's Help button, which says where: at the
+    // pointer after a click, at the button after a key.
     void HelpOpensTheMenuOverTheDialog() {
         auto dialog = Open();
-        Find<QPushButton>(dialog.get(), "HelpButton")->click();
-        QCOMPARE(m_helpOpenedOver, (std::vector<QWidget*>{dialog.get()}));
+        auto* help = Find<QPushButton>(dialog.get(), "HelpButton");
+        help->click();
+        QCOMPARE(m_helpOpenedOver, (std::vector<QWidget*>{help}));
+        QCOMPARE(help->window(), dialog.get());
         QVERIFY(dialog->isVisible());
     }
 

@@ -35,13 +35,13 @@ void frmMain::Apply() {
     const std::string error = ParseClockList(edited, BoxText(m_groupClockNumbers));
     if (!error.empty()) {
         Message(std::string(kClockListError) + "\r" + error);
-        m_groupClockNumbers->setFocus();
+        FocusWithTextSelected(m_groupClockNumbers);
         return;
     }
     const int32_t duration = ParseDuration(BoxText(m_duration));
     if (duration < 0 || !DurationFitsStore(duration)) {
         Message(kDurationError);
-        m_duration->setFocus();
+        FocusWithTextSelected(m_duration);
         return;
     }
 

@@ -45,6 +45,8 @@ public:
     }
     // Opens the help popup menu over the given widget.
     void SetHelpAction(std::function<void(QWidget*)> action) { m_helpAction = std::move(action); }
+    // Opens the help document's topics (F1).
+    void SetHelpTopicsAction(std::function<void()> action) { m_helpTopicsAction = std::move(action); }
     // Closes every other window, the sender included, newest first.
     void SetCloseOthersAction(std::function<void()> action) { m_closeOthersAction = std::move(action); }
 
@@ -76,6 +78,7 @@ private:
     void FocusChanged(QWidget* old, QWidget* now);
     void ValidateOnFocusLoss(QWidget* old, QWidget* now);
     void ShowStartOfText(QWidget* box);
+    void FocusWithTextSelected(QWidget* box);
     QWidget* ValidatedBoxOf(QWidget* widget) const;
     bool Validate(QWidget* box);
     bool ValidateClockNumbers();
@@ -151,5 +154,6 @@ private:
 
     std::function<std::optional<PresetChoice>()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;
+    std::function<void()> m_helpTopicsAction;
     std::function<void()> m_closeOthersAction;
 };
