@@ -14,6 +14,7 @@
 #include "programs_common/event_log.h"
 #include "programs_common/termination.h"
 #include "sender/service.h"
+#include "service_commands.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     const CommandLineResult parsed = ParseCommandLine(words);
 #ifdef _WIN32
     if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
-        !parsed.Line.MapPorts.empty())
+        !parsed.Line.MapPorts.empty() || parsed.Line.Status)
         PrintToParentConsole();
 #endif
     std::string programName = argc > 0 ? argv[0] : "velmkronvex";
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     if (!parsed.Error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), parsed.Error.c_str(),
                      programName.c_str());
-        return 2;
+        return parsed.UsageExitCode;
     }
     const CommandLine& line = parsed.Line;
     if (line.Help) {
@@ -85,11 +86,18 @@ int main(int argc, char** argv) {
                 << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
             return 1;
         }
-        Service service(line.Argument);
+        Service service(line.Argument, ServiceOptions{line.System});
         if (!service.Start()) return 1;
         // Ending on request stops the timer and releases the line and its lock.
         const TerminationWatch termination([] { QCoreApplication::quit(); });
         return QCoreApplication::exec();
+    }
+    if (line.Status) {
+        const QCoreApplication app(qtArgc, argv);
+        const CommandOutcome outcome = RunStatusCommand(line, programName);
+        std::fputs(outcome.Out.c_str(), stdout);
+        std::fputs(outcome.Err.c_str(), stderr);
+        return outcome.ExitCode;
     }
     if (line.ListPorts || !line.MapPorts.empty()) {
         const QCoreApplication app(qtArgc, argv);

@@ -10,6 +10,7 @@
 #include "link/send_cycle.h"
 #include "link/serial_ports.h"
 #include "link/service_link.h"
+#include "link/service_status.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] bool HoldsLine() const { return m_lock != nullptr; }
     // True while this process holds its line and has it open.
     [[nodiscard]] bool Sending() const;
+    // Where the line stands, as the last attempt to open it left it.
+    [[nodiscard]] LineReport LineNow() const;
     // Called after every tick (the service answers its editors there).
     void SetAfterTick(std::function<void()> afterTick) { m_afterTick = std::move(afterTick); }
 
@@ -68,8 +71,11 @@ private:
     bool LockLine(const LinkChoice& choice);
     void Attempt();
     [[nodiscard]] std::string Place(const LinkChoice& choice) const;
+    // A serial device that is not there (an adapter not plugged in).
+    [[nodiscard]] bool DeviceMissing(const LinkChoice& choice) const;
 
     SettingsStore& m_settings;
+    Clocks& m_clocks;
     StatusPanels& m_panels;
     MessageBoxes& m_boxes;
     QtSerialPort m_serial;
@@ -83,6 +89,9 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QTimer m_retry;
     LinkRetry m_retryState;
+    LineState m_lineState = LineState::CannotOpen;
+    std::string m_lineDetail;
+    ClockStatus* m_status = nullptr;
     std::function<void()> m_afterTick;
     std::function<void()> m_editorTick;
 };

@@ -1,13 +1,16 @@
 #include "service.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include "core/modMain.h"
 #include "link/link_setup.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/system/system_clock_health.h"
 #include "sender/frmComm.h"
 #include "sender/service_host.h"
+#include "sender/service_place.h"
 
 namespace {
 
@@ -45,10 +48,23 @@ MessageAnswer LoggingMessageBoxes::Show(const MessageRequest& request) {
     return request.defaultButton;
 }
 
-Service::Service(std::string argument)
+namespace {
+
+// The system store belongs to the link named exactly as the program reads it.
+std::string SystemLink(const std::string& argument) {
+    const std::optional<LinkChoice> choice = ParseLinkArgument(argument);
+    return choice ? LinkArgumentText(*choice) : std::string();
+}
+
+}  // namespace
+
+Service::Service(std::string argument, ServiceOptions options)
     : m_argument(std::move(argument)),
-      m_settings(std::make_unique<QtSettingsStore>()),
-      m_clocks(std::make_unique<QtClocks>()) {}
+      m_options(options),
+      m_settings(std::make_unique<QtSettingsStore>(
+          options.System && SystemLink(m_argument) == m_argument ? SystemStoreFile(m_argument) : QString())),
+      m_clocks(std::make_unique<QtClocks>()),
+      m_clockHealth(std::make_unique<SystemClockHealth>()) {}
 
 Service::~Service() {
     if (m_comm && m_comm->Sending()) qCInfo(lcService) << "Stopped; the line is released";
@@ -60,10 +76,23 @@ Service::~Service() {
 }
 
 bool Service::Start() {
+    if (m_options.System && SystemLink(m_argument) != m_argument) {
+        const std::string link = SystemLink(m_argument);
+        qCCritical(lcService).noquote()
+            << QStringLiteral(
+                   "A system service is named after its link as the program reads it: %1, not \"%2\".")
+                   .arg(QString::fromStdString(link.empty() ? std::string("UDP5000 or COM1") : link),
+                        QString::fromLatin1(m_argument.c_str()));
+        return false;
+    }
     FillGroupTables(m_tables, *m_settings);
     qCInfo(lcService).noquote() << "Starting with the settings in"
                                 << QString::fromStdString(m_settings->FileName());
+    m_startedMs = QDateTime::currentMSecsSinceEpoch();
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
+    m_comm->AttachStatus(m_status);
+    // The round is known before its first packet, also while the line does not send.
+    m_status.CountCycle(m_tables.SendGroups);
     if (!m_comm->LoadService(m_argument)) return false;
 
     // Windows for the same settings hand their groups over through the host.
@@ -73,16 +102,24 @@ bool Service::Start() {
         const std::string text = m_panels.Text(panel);
         return panel == 2 && text.empty() ? link : text;
     });
+    m_host->SetStatusAnswer([this] {
+        return BuildStatusMessage(m_status, m_comm->LineNow(), m_clockHealth->ReadClockHealth(),
+                                  QDateTime::currentMSecsSinceEpoch(), m_startedMs);
+    });
     m_panels.SetOnChange([this](int panel, const std::string& text) { m_host->PanelChanged(panel, text); });
     m_comm->SetAfterTick([this] { m_host->AfterTick(); });
     // Only the service that holds the line takes the windows' hand-offs; one
     // that waits for the line starts listening once it holds it.
-    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
+    // A system service has a socket of its own and answers also while it waits for its line.
+    const QString name = m_options.System ? SystemSocketPath(m_argument)
+                                          : ServiceSocketName(QString::fromStdString(m_settings->FileName()));
+    m_host->SetGroupAccess(m_options.System);
+    const auto mayListen = [this] { return m_options.System || m_comm->HoldsLine(); };
     m_listenAgain = std::make_unique<QTimer>();
     m_listenAgain->setInterval(1000);
-    QObject::connect(m_listenAgain.get(), &QTimer::timeout, [this, name] {
-        if (m_comm->HoldsLine() && m_host->Listen(name)) m_listenAgain->stop();
+    QObject::connect(m_listenAgain.get(), &QTimer::timeout, [this, name, mayListen] {
+        if (mayListen() && m_host->Listen(name)) m_listenAgain->stop();
     });
-    if (!m_comm->HoldsLine() || !m_host->Listen(name)) m_listenAgain->start();
+    if (!mayListen() || !m_host->Listen(name)) m_listenAgain->start();
     return true;
 }

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "core/group_table.h"
+#include "link/clock_status.h"
 #include "link/service_link.h"
 #include "platform/message_box.h"
 #include "platform/status_panels.h"
 
+class ClockHealthService;
 class frmComm;
 class QtClocks;
 class QtSettingsStore;
@@ -40,11 +42,18 @@ public:
     MessageAnswer Show(const MessageRequest& request) override;
 };
 
+// How a service is run, beyond its link argument.
+struct ServiceOptions {
+    // The system service of the link: its store in the state directory, its
+    // socket in the runtime directory, open to the group's members.
+    bool System = false;
+};
+
 // The sender alone: the groups as start-up loads them, the link from the
 // argument, and the local socket through which windows hand their groups over.
 class Service {
 public:
-    explicit Service(std::string argument);
+    explicit Service(std::string argument, ServiceOptions options = {});
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -54,11 +63,15 @@ public:
 
 private:
     std::string m_argument;
+    ServiceOptions m_options;
     ClockTables m_tables;
     std::unique_ptr<QtSettingsStore> m_settings;
     std::unique_ptr<QtClocks> m_clocks;
     ServicePanels m_panels;
     LoggingMessageBoxes m_boxes;
+    ClockStatus m_status;
+    std::unique_ptr<ClockHealthService> m_clockHealth;
+    int64_t m_startedMs = 0;
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ServiceHost> m_host;
     std::unique_ptr<QTimer> m_listenAgain;

@@ -42,6 +42,11 @@ ServiceHost::~ServiceHost() {
     }
 }
 
+void ServiceHost::SetGroupAccess(bool group) {
+    m_server.setSocketOptions(group ? QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption
+                                    : QLocalServer::UserAccessOption);
+}
+
 bool ServiceHost::Listen(const QString& name) {
     // A socket that answers belongs to a running service; one that does not
     // is left over from a service that ended without cleaning up.
@@ -112,7 +117,13 @@ void ServiceHost::Read(Editor& editor) {
             return;
         }
         const ServiceMessage& message = std::get<ServiceMessage>(*next);
-        if (std::holds_alternative<HelloMessage>(message)) {
+        if (std::holds_alternative<StatusRequestMessage>(message)) {
+            if (!m_statusAnswer) {
+                Refuse(editor, "this service keeps no status");
+                return;
+            }
+            Send(editor.Socket, m_statusAnswer());
+        } else if (std::holds_alternative<HelloMessage>(message)) {
             editor.Greeted = true;
             qCInfo(lcEditors) << "A window edits for this service";
             Send(editor.Socket, HelloMessage{ProgramHelloText(), m_panel(2)});

@@ -34,10 +34,14 @@ public:
     // False (logged) when another service already answers on the name or the
     // socket cannot be made.
     bool Listen(const QString& name);
+    // The socket open to the owner's group as well (a system service's), not to the owner alone.
+    void SetGroupAccess(bool group);
     // After every tick of the sender: answers for the group it took, hands the next one over.
     void AfterTick();
     // Tells every window that a status panel changed.
     void PanelChanged(int panel, const std::string& text);
+    // Answers status requests; they need no greeting, and are not logged.
+    void SetStatusAnswer(std::function<StatusMessage()> answer) { m_statusAnswer = std::move(answer); }
 
 private:
     struct Editor {
@@ -58,6 +62,7 @@ private:
 
     ClockTables& m_tables;
     std::function<std::string(int)> m_panel;
+    std::function<StatusMessage()> m_statusAnswer;
     QLocalServer m_server;
     std::vector<std::unique_ptr<Editor>> m_editors;
     std::deque<Waiting> m_waiting;

@@ -29,6 +29,8 @@ std::string Text(const QString& text) {
 class FlushedSettings : public QSettings {
 public:
     FlushedSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, kProgramTitle) {}
+    // Off Windows the native format is this ini file.
+    explicit FlushedSettings(const QString& file) : QSettings(file, QSettings::IniFormat) {}
 
 protected:
     bool event(QEvent* event) override {
@@ -37,9 +39,14 @@ protected:
     }
 };
 
+std::unique_ptr<QSettings> OpenSettings(const QString& file) {
+    if (file.isEmpty()) return std::make_unique<FlushedSettings>();
+    return std::make_unique<FlushedSettings>(file);
+}
+
 }  // namespace
 
-QtSettingsStore::QtSettingsStore() : m_settings(std::make_unique<FlushedSettings>()) {
+QtSettingsStore::QtSettingsStore(QString file) : m_file(std::move(file)), m_settings(OpenSettings(m_file)) {
     // A malformed line read here would hide a later write fault in status().
     if (m_settings->status() != QSettings::NoError) Reopen();
 }
@@ -88,13 +95,15 @@ std::string QtSettingsStore::FileName() const {
     return Text(QDir::toNativeSeparators(m_settings->fileName()));
 }
 
-std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
+std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault(const QString& given) {
 #ifdef Q_OS_WIN
-    return std::nullopt;
-#else
+    if (given.isEmpty()) return std::nullopt;
+#endif
     // Where QSettings keeps the file of this scope and name.
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
-                         QString::fromLatin1(kProgramTitle) + QStringLiteral(".conf");
+    const QString file = !given.isEmpty()
+                             ? given
+                             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' +
+                                   QString::fromLatin1(kProgramTitle) + QStringLiteral(".conf");
     const std::pair<QString, const char*> places[] = {{file, "settings file"},
                                                       {file + QStringLiteral(".lock"), "settings lock file"}};
     for (const auto& [path, what] : places) {
@@ -102,13 +111,12 @@ std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
         if (info.exists() && !info.isFile()) return PlaceFault{what, Text(QDir::toNativeSeparators(path))};
     }
     return std::nullopt;
-#endif
 }
 
 void QtSettingsStore::Reopen() {
     // The writes still pending are kept: QSettings shares one cache per file
     // among its objects, and the new one is made before the old one goes.
-    auto fresh = std::make_unique<FlushedSettings>();
+    auto fresh = OpenSettings(m_file);
     m_settings = std::move(fresh);
 }
 

@@ -19,7 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // owner only.
 class QtSettingsStore : public SettingsStore {
 public:
-    QtSettingsStore();
+    // `file` names another store of the same form (a system service's, in its
+    // state directory); empty for the user's own.
+    explicit QtSettingsStore(QString file = {});
     // Flushes what is still pending; a failure is logged, as the program ends.
     ~QtSettingsStore() override;
     QtSettingsStore(const QtSettingsStore&) = delete;
@@ -43,12 +45,13 @@ public:
             return "The " + What + " " + Path + " is not a regular file.";
         }
     };
-    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
+    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault(const QString& file = {});
 
 private:
     void Reopen();
     void KeepToOwner() const;
 
+    QString m_file;
     std::unique_ptr<QSettings> m_settings;
     bool m_pending = false;
 };

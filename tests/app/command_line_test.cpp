@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,11 +127,163 @@ TEST(CommandLineTest, PortOptions) {
     }
 }
 
+TEST(CommandLineTest, MonitoringProvisioningAndSystemOptions) {
+    const auto with = [](std::function<void(CommandLine&)> set) {
+        CommandLine line;
+        set(line);
+        return line;
+    };
+    struct ServiceCase {
+        const char* name;
+        std::vector<std::string> words;
+        CommandLine expected;
+        std::string error;
+        int usageExitCode;
+    };
+    const ServiceCase cases[] = {
+        {"status of any service", {"--status"}, with([](CommandLine& l) { l.Status = true; }), "", 3},
+        {"status as JSON of a link",
+         {"--status", "--json", "udp5000"},
+         with([](CommandLine& l) {
+             l.Status = l.Json = true;
+             l.Argument = "udp5000";
+         }),
+         "",
+         3},
+        {"status of a system service",
+         {"--system", "--status", "COM1"},
+         with([](CommandLine& l) {
+             l.Status = l.System = true;
+             l.Argument = "COM1";
+         }),
+         "",
+         3},
+        {"status of a link not recognized",
+         {"--status", "LPT1"},
+         with([](CommandLine& l) {
+             l.Status = true;
+             l.Argument = "LPT1";
+         }),
+         "the link argument \"LPT1\" is not recognized",
+         3},
+        {"status and the service",
+         {"--status", "--service"},
+         with([](CommandLine& l) { l.Status = l.Service = true; }),
+         "--service and --status exclude each other",
+         3},
+        {"status and an export",
+         {"--status", "--export-groups", "g.txt"},
+         with([](CommandLine& l) {
+             l.Status = true;
+             l.ExportGroups = "g.txt";
+         }),
+         "--status and --export-groups exclude each other",
+         3},
+        {"JSON without status",
+         {"--json"},
+         with([](CommandLine& l) { l.Json = true; }),
+         "--json goes with --status",
+         2},
+        {"export of the user's groups",
+         {"--export-groups", "g.txt"},
+         with([](CommandLine& l) { l.ExportGroups = "g.txt"; }),
+         "",
+         2},
+        {"import into a system service",
+         {"--import-groups", "g.txt", "--system", "UDP5000"},
+         with([](CommandLine& l) {
+             l.ImportGroups = "g.txt";
+             l.System = true;
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"export and import at once",
+         {"--export-groups", "a", "--import-groups", "b"},
+         with([](CommandLine& l) {
+             l.ExportGroups = "a";
+             l.ImportGroups = "b";
+         }),
+         "--export-groups and --import-groups exclude each other",
+         2},
+        {"a link argument for the user's groups",
+         {"--export-groups", "g.txt", "UDP5000"},
+         with([](CommandLine& l) {
+             l.ExportGroups = "g.txt";
+             l.Argument = "UDP5000";
+         }),
+         "a link argument goes with the group commands only after --system: \"UDP5000\"",
+         2},
+        {"a system service without its link",
+         {"--system", "--service"},
+         with([](CommandLine& l) { l.System = l.Service = true; }),
+         "--system needs the link argument of the system service, for example UDP5000",
+         2},
+        {"the system and the port list",
+         {"--system", "--list-ports"},
+         with([](CommandLine& l) { l.System = l.ListPorts = true; }),
+         "--system goes with the window, --service, --status and the group commands",
+         2},
+        {"metrics of the service",
+         {"--service", "--metrics-file", "/var/lib/prometheus/node-exporter/vk.prom", "UDP5000"},
+         with([](CommandLine& l) {
+             l.Service = true;
+             l.MetricsFile = "/var/lib/prometheus/node-exporter/vk.prom";
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"metrics without the service",
+         {"--metrics-file", "m.prom"},
+         with([](CommandLine& l) { l.MetricsFile = "m.prom"; }),
+         "--metrics-file goes with --service",
+         2},
+        {"a broadcast address for the window",
+         {"--broadcast", "192.168.10.255", "UDP5000"},
+         with([](CommandLine& l) {
+             l.Broadcast = "192.168.10.255";
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"a broadcast address that is none",
+         {"--broadcast", "192.168.10", "UDP5000"},
+         with([](CommandLine& l) {
+             l.Broadcast = "192.168.10";
+             l.Argument = "UDP5000";
+         }),
+         "--broadcast needs an IPv4 address such as 192.168.1.255: \"192.168.10\"",
+         2},
+        {"a broadcast address for an export",
+         {"--export-groups", "g.txt", "--broadcast", "10.0.0.255"},
+         with([](CommandLine& l) {
+             l.ExportGroups = "g.txt";
+             l.Broadcast = "10.0.0.255";
+         }),
+         "--broadcast goes with the window and --service",
+         2},
+        {"a missing value after status",
+         {"--status", "--log-file"},
+         with([](CommandLine& l) { l.Status = true; }),
+         "option --log-file needs PATH",
+         3},
+    };
+    for (const ServiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineResult result = ParseCommandLine(c.words);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_EQ(result.Line, c.expected);
+        EXPECT_EQ(result.UsageExitCode, c.usageExitCode);
+    }
+}
+
 TEST(CommandLineTest, UsageNamesTheProgramTheArgumentAndEveryOption) {
     const std::string usage = UsageText("velmkronvex");
     EXPECT_EQ(usage.rfind("Usage: velmkronvex [OPTION...] [ARG]\n", 0), 0u) << usage;
     for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --list-ports ",
-                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service "})
+                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service ",
+                             "  --status ", "  --json ", "  --export-groups FILE ", "  --import-groups FILE ",
+                             "  --system ", "  --metrics-file PATH ", "  --broadcast ADDRESS "})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

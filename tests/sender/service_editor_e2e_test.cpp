@@ -309,7 +309,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
          "the display text is longer than 20 characters"},
         {"a foreign protocol", "GET / HTTP/1.1\r\n\r\n", "message of 1195725856 bytes"},
         {"another version", Frame(HelloMessage{"x", ""}, 9),
-         "message format 9 where this program speaks format 1"},
+         "message format 9 where this program speaks format 2"},
     };
     const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     for (const Case& c : cases) {
@@ -334,7 +334,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
 }
 
 void ServiceEditorTest::OtherVersionsRefuseEachOther() {
-    // A service of another format answers this window's greeting, from its own thread
+    // A service of the first format answers this window's greeting, from its own thread
     // as another process would, while the window waits for the answer.
     const QString name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("other-version.socket");
     QLocalServer::removeServer(name);
@@ -344,7 +344,7 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
         listening = server.listen(name);
         if (!listening || !server.waitForNewConnection(5000)) return;
         QLocalSocket* socket = server.nextPendingConnection();
-        socket->write(Frame(HelloMessage{"VelmKronvex-M 9.0", "Using UDP:1"}, 2));
+        socket->write(Frame(HelloMessage{"VelmKronvex-M 2.1", "Using UDP:1"}, 1));
         socket->waitForBytesWritten(2000);
         socket->waitForDisconnected(3000);
     });
@@ -358,7 +358,7 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
     QCOMPARE(
         boxes.shown[0].text,
         std::string("The service that sends to the clocks for these settings cannot work with this window:\r"
-                    "message format 2 where this program speaks format 1\r"
+                    "message format 1 where this program speaks format 2\r"
                     "This window does not send to the clocks itself while that service runs."));
     QVERIFY(panels.history.empty());
     other.join();
