@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
         const TerminationWatch termination([] { QCoreApplication::quit(); });
         return QCoreApplication::exec();
     }
-    if (line.Status) {
+    if (line.Status || !line.ExportGroups.empty() || !line.ImportGroups.empty()) {
         const QCoreApplication app(qtArgc, argv);
-        const CommandOutcome outcome = RunStatusCommand(line, programName);
+        const CommandOutcome outcome = line.Status                  ? RunStatusCommand(line, programName)
+                                       : !line.ExportGroups.empty() ? RunExportGroups(line, programName)
+                                                                    : RunImportGroups(line, programName);
         std::fputs(outcome.Out.c_str(), stdout);
         std::fputs(outcome.Err.c_str(), stderr);
         return outcome.ExitCode;

@@ -1,6 +1,19 @@
 #include "service_commands.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdio>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "core/groups_file.h"
+#include "core/modMain.h"
+#include "core/settings.h"
 
 #include "link/link_setup.h"
 #include "link/service_status.h"
@@ -16,6 +29,7 @@ struct ServiceAddress {
     QString Socket;
     std::string Name;   // "the system service velmkronvex@UDP5000", "the service for ..."
     std::string Link;   // the link the service must send on; empty for any
+    QString StoreFile;  // the store that belongs to it; empty for the user's own
     std::string Fault;  // why no address could be found
 };
 
@@ -53,6 +67,7 @@ ServiceAddress FindService(const CommandLine& line) {
         address.Socket = SystemSocketPath(link);
         address.Name = "the system service velmkronvex@" + link;
         address.Link = link;
+        address.StoreFile = SystemStoreFile(link);
         return address;
     }
     if (const auto fault = QtSettingsStore::FindPlaceFault()) {
@@ -110,4 +125,179 @@ CommandOutcome RunStatusCommand(const CommandLine& line, const std::string& prog
         return Unknown(line, address.Name + " sends on " + status.Link + ", not on " + address.Link);
     }
     return {JudgeStatus(status).ExitCode, line.Json ? StatusJson(status) : StatusReport(status), ""};
+}
+
+namespace {
+
+constexpr const char* kStandardStream = "-";
+
+CommandOutcome Failed(const std::string& programName, const std::string& text) {
+    return {1, "", programName + ": " + text + "\n"};
+}
+
+// The groups of the scope's store, as start-up loads them; a fault when the store cannot be read.
+std::optional<std::string> LoadStoreGroups(const ServiceAddress& address, GroupTable& groups,
+                                           std::string& where) {
+    if (const auto fault = QtSettingsStore::FindPlaceFault(address.StoreFile)) return fault->Sentence();
+    if (!address.StoreFile.isEmpty()) {
+        const QFileInfo folder(QFileInfo(address.StoreFile).absolutePath());
+        if (!folder.isDir()) {
+            return address.Name + " is not set up: there is no folder " + folder.filePath().toStdString() +
+                   " (systemctl enable --now velmkronvex@" + address.Link + ".service makes it)";
+        }
+        const QFileInfo file(address.StoreFile);
+        if (file.exists() && !file.isReadable())
+            return "permission denied on " + address.StoreFile.toStdString() + ": run this as root or " +
+                   kSystemUser;
+    }
+    QtSettingsStore store(address.StoreFile);
+    ClockTables tables;
+    FillGroupTables(tables, store);
+    groups = tables.Groups;
+    where = "the settings in " + store.FileName();
+    return std::nullopt;
+}
+
+// A store written by root keeps the owner of its folder, so that the service can still read it.
+void KeepFolderOwner(const QString& file) {
+#ifndef _WIN32
+    if (geteuid() != 0) return;
+    struct stat folder {};
+    struct stat written {};
+    const QByteArray path = QFile::encodeName(file);
+    if (stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0 ||
+        stat(path.constData(), &written) != 0)
+        return;
+    if (written.st_uid != folder.st_uid || written.st_gid != folder.st_gid)
+        static_cast<void>(chown(path.constData(), folder.st_uid, folder.st_gid));
+#else
+    static_cast<void>(file);
+#endif
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& name, std::string& bytes) {
+    QFile file;
+    if (name == kStandardStream) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) return "standard input cannot be read";
+    } else {
+        file.setFileName(QString::fromLocal8Bit(name.c_str()));
+        if (!file.open(QIODevice::ReadOnly)) return name + ": " + file.errorString().toStdString();
+    }
+    const QByteArray read = file.read(static_cast<qint64>(kGroupsFileSizeLimit) + 1);
+    if (read.size() > static_cast<qsizetype>(kGroupsFileSizeLimit))
+        return name + ": larger than " + std::to_string(kGroupsFileSizeLimit / 1024) +
+               " KiB; a groups file is far smaller";
+    bytes.assign(read.constData(), static_cast<size_t>(read.size()));
+    return std::nullopt;
+}
+
+std::string CountText(size_t count) {
+    return std::to_string(count) + (count == 1 ? " group" : " groups");
+}
+
+}  // namespace
+
+CommandOutcome RunExportGroups(const CommandLine& line, const std::string& programName) {
+    const ServiceAddress address = FindService(line);
+    if (!address.Fault.empty()) return Failed(programName, address.Fault);
+    GroupTable groups{};
+    std::string source;
+    const ServiceReply reply = AskService(
+        address.Socket, {GroupsRequestMessage{}},
+        [](const ServiceMessage& message) { return std::holds_alternative<GroupsMessage>(message); });
+    if (reply.Result == ServiceReply::Outcome::Answered) {
+        groups = std::get<GroupsMessage>(*reply.Message).Groups;
+        source = address.Name;
+    } else if (reply.Result == ServiceReply::Outcome::NoService) {
+        if (const auto fault = LoadStoreGroups(address, groups, source)) return Failed(programName, *fault);
+    } else {
+        return Failed(programName, ReplyFault(reply, address, line.System));
+    }
+
+    const std::string text = FormatGroupsFile(groups);
+    const auto count =
+        static_cast<size_t>(std::count_if(groups.begin(), groups.end(), [](const GroupRecord& group) {
+            return std::any_of(group.Clocks.begin(), group.Clocks.end(),
+                               [](int16_t flag) { return flag != 0; });
+        }));
+    if (line.ExportGroups == kStandardStream) return {0, text, ""};
+    QSaveFile file(QString::fromLocal8Bit(line.ExportGroups.c_str()));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return Failed(programName, line.ExportGroups + ": " + file.errorString().toStdString());
+    }
+    return {0, "Exported " + CountText(count) + " to " + line.ExportGroups + " from " + source + "\n", ""};
+}
+
+CommandOutcome RunImportGroups(const CommandLine& line, const std::string& programName) {
+    std::string bytes;
+    if (const auto fault = ReadWholeFile(line.ImportGroups, bytes)) return Failed(programName, *fault);
+    const ServiceAddress address = FindService(line);
+    if (!address.Fault.empty()) return Failed(programName, address.Fault);
+
+    GroupTable current{};
+    std::string target;
+    const ServiceReply reply = AskService(
+        address.Socket, {GroupsRequestMessage{}},
+        [](const ServiceMessage& message) { return std::holds_alternative<GroupsMessage>(message); });
+    const bool toService = reply.Result == ServiceReply::Outcome::Answered;
+    if (toService) {
+        current = std::get<GroupsMessage>(*reply.Message).Groups;
+        target = address.Name;
+    } else if (reply.Result == ServiceReply::Outcome::NoService) {
+        if (const auto fault = LoadStoreGroups(address, current, target)) return Failed(programName, *fault);
+    } else {
+        return Failed(programName, ReplyFault(reply, address, line.System));
+    }
+
+    const GroupsFileContents contents = ReadGroupsFile(bytes, current);
+    const std::string name = line.ImportGroups == kStandardStream ? "<standard input>" : line.ImportGroups;
+    if (!contents.Errors.empty()) {
+        std::string errors;
+        for (const GroupsFileError& error : contents.Errors)
+            errors += name + ":" + std::to_string(error.Line) + ": " + error.Text + "\n";
+        errors += programName + ": " + name + ": " + std::to_string(contents.Errors.size()) +
+                  (contents.Errors.size() == 1 ? " error" : " errors") + "; nothing was imported\n";
+        return {1, "", errors};
+    }
+    const std::string done =
+        "Imported " + CountText(contents.Entries.size()) + " from " + name + " into " + target;
+
+    if (toService) {
+        ImportGroupsMessage import;
+        for (const GroupsFileEntry& entry : contents.Entries)
+            import.Groups.push_back({entry.Group, entry.Record});
+        const ServiceReply imported = AskService(address.Socket, {import}, [](const ServiceMessage& message) {
+            return std::holds_alternative<ImportedMessage>(message);
+        });
+        if (imported.Result == ServiceReply::Outcome::Refused)
+            return Failed(programName,
+                          address.Name + " refused the groups: " + imported.Text + "; nothing was imported");
+        if (imported.Result != ServiceReply::Outcome::Answered)
+            return Failed(programName, ReplyFault(imported, address, line.System));
+        const std::string& failure = std::get<ImportedMessage>(*imported.Message).StoreFailure;
+        if (!failure.empty()) {
+            std::string oneLine = failure;
+            std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
+            return {1, done + "; its sender takes them at its next ticks\n",
+                    programName + ": but the service could not store them: " + oneLine + "\n"};
+        }
+        return {0, done + "; its sender takes them at its next ticks\n", ""};
+    }
+
+    QtSettingsStore store(address.StoreFile);
+    ClockTables tables;
+    tables.Groups = current;
+    for (const GroupsFileEntry& entry : contents.Entries) {
+        tables.Groups[static_cast<size_t>(entry.Group)] = entry.Record;
+        SaveGroup(store, tables.Groups, entry.Group);
+    }
+    if (const std::optional<std::string> failure = store.Flush()) {
+        std::string oneLine = *failure;
+        std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
+        return Failed(programName, oneLine + " Nothing was imported.");
+    }
+    KeepFolderOwner(QString::fromStdString(store.FileName()));
+    return {0, done + "\n", ""};
 }

@@ -15,7 +15,11 @@ enum : uint8_t {
     kPanel = 4,
     kRefused = 5,
     kStatusRequest = 6,
-    kStatus = 7
+    kStatus = 7,
+    kGroupsRequest = 8,
+    kGroups = 9,
+    kImportGroups = 10,
+    kImported = 11,
 };
 // The packet's text field.
 constexpr size_t kMaxDisplayText = 20;
@@ -307,6 +311,22 @@ std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message, uint8_t
         out.Text(refused->Reason);
     } else if (std::holds_alternative<StatusRequestMessage>(message)) {
         out.Byte(kStatusRequest);
+    } else if (std::holds_alternative<GroupsRequestMessage>(message)) {
+        out.Byte(kGroupsRequest);
+    } else if (const auto* groups = std::get_if<GroupsMessage>(&message)) {
+        out.Byte(kGroups);
+        for (const GroupRecord& record : groups->Groups) WriteRecord(out, record);
+    } else if (const auto* import = std::get_if<ImportGroupsMessage>(&message)) {
+        out.Byte(kImportGroups);
+        out.Int16(static_cast<int16_t>(std::min<size_t>(import->Groups.size(), kGroupCount)));
+        for (size_t i = 0; i < import->Groups.size() && i < kGroupCount; ++i) {
+            out.Int16(import->Groups[i].Group);
+            WriteRecord(out, import->Groups[i].Record);
+        }
+    } else if (const auto* imported = std::get_if<ImportedMessage>(&message)) {
+        out.Byte(kImported);
+        out.Int16(imported->Count);
+        out.Text(imported->StoreFailure);
     } else if (const auto* status = std::get_if<StatusMessage>(&message)) {
         out.Byte(kStatus);
         WriteStatus(out, *status);
@@ -375,6 +395,45 @@ DecodeResult DecodeServiceMessage(std::span<const uint8_t> body) {
             StatusMessage status;
             if (const std::optional<std::string> fault = ReadStatus(in, status)) return Malformed(*fault);
             message = std::move(status);
+            break;
+        }
+        case kGroupsRequest:
+            message = GroupsRequestMessage{};
+            break;
+        case kGroups: {
+            GroupsMessage groups;
+            for (GroupRecord& record : groups.Groups) {
+                if (const std::optional<std::string> fault = ReadRecord(in, record)) return Malformed(*fault);
+            }
+            message = std::move(groups);
+            break;
+        }
+        case kImportGroups: {
+            ImportGroupsMessage import;
+            int16_t count = 0;
+            if (!in.Int16(count)) return Malformed("import cut short");
+            if (count < 1 || count > kGroupCount)
+                return Malformed("an import of " + std::to_string(count) + " groups");
+            std::array<bool, kGroupCount> seen{};
+            for (int16_t i = 0; i < count; ++i) {
+                HandOffMessage group;
+                if (!in.Int16(group.Group)) return Malformed("import cut short");
+                if (group.Group < 0 || group.Group >= kGroupCount) return Malformed("no such group");
+                if (seen[static_cast<size_t>(group.Group)]) return Malformed("a group imported twice");
+                seen[static_cast<size_t>(group.Group)] = true;
+                if (const std::optional<std::string> fault = ReadRecord(in, group.Record))
+                    return Malformed(*fault);
+                import.Groups.push_back(std::move(group));
+            }
+            message = std::move(import);
+            break;
+        }
+        case kImported: {
+            ImportedMessage imported;
+            if (!in.Int16(imported.Count) || !in.Text(imported.StoreFailure, kMaxOtherText))
+                return Malformed("imported cut short");
+            if (imported.Count < 0 || imported.Count > kGroupCount) return Malformed("no such count");
+            message = imported;
             break;
         }
         default:

@@ -92,8 +92,32 @@ struct StatusMessage {
     bool operator==(const StatusMessage&) const = default;
 };
 
+// Anyone to the service, without a greeting: its groups as its sender has them.
+struct GroupsRequestMessage {
+    bool operator==(const GroupsRequestMessage&) const = default;
+};
+// Service to the asker: all 26 groups. Also to every window that edits for
+// it, after an import changed them.
+struct GroupsMessage {
+    GroupTable Groups{};
+    bool operator==(const GroupsMessage&) const = default;
+};
+// To the service: these groups replace theirs, all or none; the service
+// stores them and hands them to its sender as an Apply would.
+struct ImportGroupsMessage {
+    std::vector<HandOffMessage> Groups;  // each letter once
+    bool operator==(const ImportGroupsMessage&) const = default;
+};
+// Service to the importer: the groups are stored and on their way to the clocks.
+struct ImportedMessage {
+    int16_t Count = 0;
+    std::string StoreFailure;  // why the store refused them (they are sent all the same); empty when stored
+    bool operator==(const ImportedMessage&) const = default;
+};
+
 using ServiceMessage = std::variant<HelloMessage, HandOffMessage, TakenMessage, PanelMessage, RefusedMessage,
-                                    StatusRequestMessage, StatusMessage>;
+                                    StatusRequestMessage, StatusMessage, GroupsRequestMessage, GroupsMessage,
+                                    ImportGroupsMessage, ImportedMessage>;
 
 // The whole frame, length included.
 [[nodiscard]] std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message,

@@ -101,6 +101,15 @@ bool EditorLink::Handle(const DecodeResult& result) {
                                   panel->Panel == 2 ? kServicePanelPrefix + panel->Text : panel->Text);
     } else if (const auto* taken = std::get_if<TakenMessage>(&message)) {
         if (taken->Group == m_inFlight) Complete();
+    } else if (const auto* groups = std::get_if<GroupsMessage>(&message)) {
+        // An import changed the service's groups: the window shows them at its
+        // next group switch. A group on its way to the service keeps the window's version.
+        for (int16_t g = 0; g < kGroupCount; ++g) {
+            if (g == m_inFlight || g == m_tables.PendingGroup) continue;
+            m_tables.Groups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+            m_tables.SendGroups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+        }
+        qCInfo(lcEditor) << "The service's groups were changed by an import";
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
         qCWarning(lcEditor).noquote() << QString::fromLatin1(refused->Reason.c_str());
         m_refused = true;

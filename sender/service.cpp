@@ -102,6 +102,7 @@ bool Service::Start() {
         const std::string text = m_panels.Text(panel);
         return panel == 2 && text.empty() ? link : text;
     });
+    m_host->SetStore(m_settings.get());
     m_host->SetStatusAnswer([this] {
         return BuildStatusMessage(m_status, m_comm->LineNow(), m_clockHealth->ReadClockHealth(),
                                   QDateTime::currentMSecsSinceEpoch(), m_startedMs);

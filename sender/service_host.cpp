@@ -5,6 +5,8 @@
 #include <QLoggingCategory>
 
 #include "core/app_info.h"
+#include "core/groups_file.h"
+#include "core/settings.h"
 #include "sender/frmComm.h"
 
 namespace {
@@ -123,6 +125,10 @@ void ServiceHost::Read(Editor& editor) {
                 return;
             }
             Send(editor.Socket, m_statusAnswer());
+        } else if (std::holds_alternative<GroupsRequestMessage>(message)) {
+            Send(editor.Socket, GroupsMessage{m_tables.Groups});
+        } else if (const auto* import = std::get_if<ImportGroupsMessage>(&message)) {
+            if (!Import(editor, *import)) return;
         } else if (std::holds_alternative<HelloMessage>(message)) {
             editor.Greeted = true;
             qCInfo(lcEditors) << "A window edits for this service";
@@ -137,6 +143,47 @@ void ServiceHost::Read(Editor& editor) {
             return;
         }
     }
+}
+
+bool ServiceHost::Import(Editor& editor, const ImportGroupsMessage& import) {
+    if (!m_store) {
+        Refuse(editor, "this service keeps no store");
+        return false;
+    }
+    GroupTable after = m_tables.Groups;
+    std::string letters;
+    for (const HandOffMessage& group : import.Groups) {
+        GroupRecord& record = after[static_cast<size_t>(group.Group)];
+        record = group.Record;
+        record.Command = 0;
+        FindFirstClock(after, group.Group);
+        letters += (letters.empty() ? "" : ", ") + LetterOfGroup(group.Group);
+    }
+    // Checked again here: a window may have applied a group since the importer looked.
+    if (const std::string shared = SharedClockText(after); !shared.empty()) {
+        Refuse(editor, shared);
+        return false;
+    }
+    for (const HandOffMessage& group : import.Groups) {
+        m_tables.Groups[static_cast<size_t>(group.Group)] = after[static_cast<size_t>(group.Group)];
+        SaveGroup(*m_store, m_tables.Groups, group.Group);
+    }
+    const std::optional<std::string> failure = m_store->Flush();
+    qCInfo(lcEditors).noquote() << QStringLiteral("Imported %1 %2 (%3)")
+                                       .arg(import.Groups.size())
+                                       .arg(import.Groups.size() == 1 ? "group" : "groups")
+                                       .arg(FromLatin1(letters));
+    if (failure)
+        qCWarning(lcEditors).noquote() << FromLatin1(*failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    // The sender takes them one at a time, as the window's hand-offs.
+    for (const HandOffMessage& group : import.Groups)
+        m_waiting.push_back({nullptr, HandOffMessage{group.Group, after[static_cast<size_t>(group.Group)]}});
+    StartNext();
+    Send(editor.Socket, ImportedMessage{static_cast<int16_t>(import.Groups.size()), failure.value_or("")});
+    for (const auto& other : m_editors) {
+        if (other->Greeted) Send(other->Socket, GroupsMessage{m_tables.Groups});
+    }
+    return true;
 }
 
 void ServiceHost::StartNext() {

@@ -11,6 +11,7 @@
 
 #include "core/group_table.h"
 #include "link/service_messages.h"
+#include "platform/settings_store.h"
 
 class QLocalSocket;
 
@@ -40,6 +41,8 @@ public:
     void AfterTick();
     // Tells every window that a status panel changed.
     void PanelChanged(int panel, const std::string& text);
+    // Imports go into this store (the service's own) before they go to the sender.
+    void SetStore(SettingsStore* store) { m_store = store; }
     // Answers status requests; they need no greeting, and are not logged.
     void SetStatusAnswer(std::function<StatusMessage()> answer) { m_statusAnswer = std::move(answer); }
 
@@ -59,10 +62,13 @@ private:
     void Refuse(Editor& editor, const std::string& reason);
     void Send(QLocalSocket* socket, const ServiceMessage& message);
     void StartNext();
+    // False when refused: the connection is going.
+    bool Import(Editor& editor, const ImportGroupsMessage& import);
 
     ClockTables& m_tables;
     std::function<std::string(int)> m_panel;
     std::function<StatusMessage()> m_statusAnswer;
+    SettingsStore* m_store = nullptr;
     QLocalServer m_server;
     std::vector<std::unique_ptr<Editor>> m_editors;
     std::deque<Waiting> m_waiting;

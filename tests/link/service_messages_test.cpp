@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link/service_messages.h"
@@ -78,6 +79,16 @@ TEST(ServiceMessages, RoundTrip) {
         StatusRequestMessage{},
         SampleStatus(),
         StatusMessage{},
+        GroupsRequestMessage{},
+        [&] {
+            GroupsMessage groups;
+            for (GroupRecord& record : groups.Groups) record = empty;
+            groups.Groups[25] = SampleRecord();
+            return groups;
+        }(),
+        ImportGroupsMessage{{{25, SampleRecord()}, {0, empty}}},
+        ImportedMessage{26, ""},
+        ImportedMessage{1, "The settings file\r/x/VelmKronvex-M.conf\rcould not be written."},
     };
     for (const ServiceMessage& message : messages) {
         const std::vector<uint8_t> frame = EncodeServiceMessage(message);
@@ -141,7 +152,8 @@ TEST(ServiceMessages, RefusesWhatIsNotAGoodMessage) {
          "message format 3 where this program speaks format 2"},
         {"the first format", Patched(handOff, 4, 1), DecodeFault::OtherVersion,
          "message format 1 where this program speaks format 2"},
-        {"unknown kind", Patched(handOff, 5, 9), DecodeFault::Malformed, "malformed message: unknown kind 9"},
+        {"unknown kind", Patched(handOff, 5, 99), DecodeFault::Malformed,
+         "malformed message: unknown kind 99"},
         {"group 26", Patched(handOff, 7, 26), DecodeFault::Malformed, "malformed message: no such group"},
         {"negative group", Patched(handOff, 6, 0xFF), DecodeFault::Malformed,
          "malformed message: no such group"},
@@ -175,6 +187,25 @@ TEST(ServiceMessages, RefusesWhatIsNotAGoodMessage) {
         const DecodeResult decoded = DecodeServiceMessage(c.body);
         ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
         EXPECT_EQ(std::get<DecodeError>(decoded), (DecodeError{c.fault, c.text}));
+    }
+}
+
+TEST(ServiceMessages, RefusesAnImportThatIsNone) {
+    GroupRecord empty;
+    empty.FirstClock = -1;
+    const std::vector<uint8_t> two =
+        Body(EncodeServiceMessage(ImportGroupsMessage{{{1, empty}, {1, empty}}}));
+    ImportGroupsMessage none;
+    std::vector<uint8_t> nothing = Body(EncodeServiceMessage(ImportGroupsMessage{{{1, empty}}}));
+    nothing.resize(8);
+    nothing[7] = 0;  // a count of 0
+    for (const auto& [name, body, text] :
+         {std::tuple{"a group twice", two, "malformed message: a group imported twice"},
+          std::tuple{"no group", nothing, "malformed message: an import of 0 groups"}}) {
+        SCOPED_TRACE(name);
+        const DecodeResult decoded = DecodeServiceMessage(body);
+        ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
+        EXPECT_EQ(std::get<DecodeError>(decoded).Text, text);
     }
 }
 

@@ -66,6 +66,7 @@ private slots:
     void StuckServiceDoesNotHangTheWindow();
     void MalformedMessagesNeverChangeAGroup();
     void OtherVersionsRefuseEachOther();
+    void ImportShowsAtTheNextGroupSwitch();
 
 private:
     void StartService();
@@ -362,6 +363,32 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
                     "This window does not send to the clocks itself while that service runs."));
     QVERIFY(panels.history.empty());
     other.join();
+}
+
+void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
+    QComboBox* text = m_window->findChild<QComboBox*>("TextDisplay");
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QProcess import;
+    import.start(VK_PROGRAM_PATH, {"--import-groups", "-"});
+    QVERIFY(import.waitForStarted());
+    import.write("A=10-11\t8\t30\tIMPORTED\t0\n");
+    import.closeWriteChannel();
+    QVERIFY(import.waitForFinished(20000));
+    QCOMPARE(import.exitCode(), 0);
+    QTRY_COMPARE(m_tables.Groups[0].DisplayText, std::string("IMPORTED"));
+    // The shown group B stays as it is until the operator switches.
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QComboBox* letter = m_window->findChild<QComboBox*>("GroupLetter");
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Up);
+    QCOMPARE(letter->currentText(), QString("A"));
+    QCOMPARE(text->currentText(), QString("IMPORTED"));
+    QCOMPARE(m_window->findChild<QComboBox*>("GroupClockNumbers")->currentText(), QString("10-11"));
+    // The service stored it and sends it.
+    QCOMPARE(QtSettingsStore().Read("Group-A", ""), std::string("10-11\t8\t30\tIMPORTED\t0"));
+    bool sent = false;
+    for (const Received& p : Receive(8)) sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
+    QVERIFY(sent);
 }
 
 QTEST_MAIN(ServiceEditorTest)
