@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
             return 1;
         }
-        Service service(line.Argument, ServiceOptions{line.System});
+        Service service(line.Argument, ServiceOptions{line.System, line.Broadcast});
         if (!service.Start()) return 1;
         // Ending on request stops the timer and releases the line and its lock.
         const TerminationWatch termination([] { QCoreApplication::quit(); });
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(qtArgc, argv);
     if (!startLogFile()) return 2;
-    Program program(QString::fromLocal8Bit(line.Argument.c_str()));
+    Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast);
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.

@@ -8,6 +8,7 @@
 
 #include "core/app_info.h"
 #include "link/clock_status.h"
+#include "link/udp_address.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_places.h"
@@ -51,8 +52,9 @@ private:
 
 }  // namespace
 
-Program::Program(QString argument)
+Program::Program(QString argument, std::string broadcast)
     : m_argument(std::move(argument)),
+      m_broadcast(std::move(broadcast)),
       m_status(std::make_unique<ClockStatus>()),
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
@@ -161,6 +163,8 @@ void Program::LoadSender() {
         return;
     }
     editor.reset();
+    if (const std::optional<UdpAddress> address = ParseUdpAddress(m_broadcast))
+        m_comm->SetUdpAddress(*address);
     m_comm->Load(m_argument.toLatin1().toStdString());
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/modMain.h"
 #include "core/preset_choice.h"
@@ -26,7 +27,8 @@ class QtSettingsStore;
 // started in order by Main.
 class Program : public StartupWindows {
 public:
-    explicit Program(QString argument);
+    // `broadcast`: the IPv4 address for UDP packets; empty for the broadcast address.
+    explicit Program(QString argument, std::string broadcast = "");
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -53,6 +55,7 @@ private:
     std::optional<PresetChoice> OpenPresets();
 
     QString m_argument;
+    std::string m_broadcast;
     int m_exitCode = 0;
     ClockTables m_tables;
     // Outlives the sender that fills it and the window that shows it.

@@ -77,7 +77,7 @@ std::string frmComm::Place(const LinkChoice& choice) const {
     const std::string device = choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
                                    ? SerialDeviceOf(m_settings, choice.Port)
                                    : std::string();
-    return LinkPlaceText(choice, device);
+    return LinkPlaceText(choice, device, m_udpAddress);
 }
 
 bool frmComm::LockLine(const LinkChoice& choice) {
@@ -87,7 +87,8 @@ bool frmComm::LockLine(const LinkChoice& choice) {
     const std::string device =
         choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
     const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
-                         QString::fromStdString(LinkLockName(choice, device)) + QStringLiteral(".lock");
+                         QString::fromStdString(LinkLockName(choice, device, m_udpAddress)) +
+                         QStringLiteral(".lock");
     auto lock = std::make_unique<QLockFile>(path);
     // Never stale by age: only a lock whose process has gone is taken over.
     lock->setStaleLockTime(0);
@@ -222,6 +223,15 @@ void frmComm::Attempt() {
     }
     if (step.RetryLater && !m_retry.isActive()) m_retry.start();
     if (!step.RetryLater) m_retry.stop();
+}
+
+void frmComm::SetUdpAddress(const UdpAddress& address) {
+    m_udp.SetRemoteAddress(address);
+    m_udpAddress = IsDefaultUdpAddress(address) ? std::string() : UdpAddressText(address);
+    if (!m_udpAddress.empty()) {
+        qCInfo(lcLink).noquote() << "UDP packets go to" << QString::fromStdString(m_udpAddress)
+                                 << "instead of" << kDefaultUdpAddress;
+    }
 }
 
 void frmComm::AttachStatus(ClockStatus& status) {

@@ -11,6 +11,7 @@
 #include "link/serial_ports.h"
 #include "link/service_link.h"
 #include "link/service_status.h"
+#include "link/udp_address.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
@@ -33,6 +34,9 @@ public:
     ~frmComm();
     frmComm(const frmComm&) = delete;
     frmComm& operator=(const frmComm&) = delete;
+
+    // UDP packets go to this address instead of the broadcast one (before Load).
+    void SetUdpAddress(const UdpAddress& address);
 
     // Reports to the status model from now on (before Load, to have the set-up in it).
     void AttachStatus(ClockStatus& status);
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QTimer m_retry;
     LinkRetry m_retryState;
+    std::string m_udpAddress;  // empty for the broadcast address
     LineState m_lineState = LineState::CannotOpen;
     std::string m_lineDetail;
     ClockStatus* m_status = nullptr;

@@ -91,6 +91,8 @@ bool Service::Start() {
     m_startedMs = QDateTime::currentMSecsSinceEpoch();
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
     m_comm->AttachStatus(m_status);
+    if (const std::optional<UdpAddress> address = ParseUdpAddress(m_options.Broadcast))
+        m_comm->SetUdpAddress(*address);
     // The round is known before its first packet, also while the line does not send.
     m_status.CountCycle(m_tables.SendGroups);
     if (!m_comm->LoadService(m_argument)) return false;

@@ -47,6 +47,8 @@ struct ServiceOptions {
     // The system service of the link: its store in the state directory, its
     // socket in the runtime directory, open to the group's members.
     bool System = false;
+    // UDP packets to this IPv4 address; empty for the broadcast address.
+    std::string Broadcast;
 };
 
 // The sender alone: the groups as start-up loads them, the link from the
