@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
             return 1;
         }
-        Service service(line.Argument, ServiceOptions{line.System, line.Broadcast});
+        Service service(line.Argument, ServiceOptions{line.System, line.Broadcast, line.MetricsFile});
         if (!service.Start()) return 1;
         // Ending on request stops the timer and releases the line and its lock.
         const TerminationWatch termination([] { QCoreApplication::quit(); });

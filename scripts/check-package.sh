@@ -68,6 +68,27 @@ tests/packaging/systemd_unit_test.sh "$root"/usr/lib/systemd/user/velmkronvex@.s
     "$root"/usr/share/doc/velmkronvex/examples/velmkronvex-autostart.desktop "$program" ||
     [[ $? -eq 77 ]] || fail "systemd user unit"
 
+# A real service's metrics file passes promtool (Debian's prometheus package).
+metrics_check() {
+    local folder
+    folder=$(mktemp -d)
+    XDG_CONFIG_HOME=$folder XDG_RUNTIME_DIR=$folder "$program" --service --metrics-file "$folder/vk.prom" UDP47090 \
+        2>/dev/null &
+    local pid=$!
+    sleep 3
+    kill -TERM "$pid"
+    wait "$pid"
+    local code=$?
+    promtool check metrics <"$folder/vk.prom" && grep -q '^velmkronvex_round_clocks{link="UDP47090"} 0$' "$folder/vk.prom"
+    local checked=$?
+    rm -rf "$folder"
+    [[ $code -eq 0 && $checked -eq 0 ]]
+}
+export -f metrics_check
+export program
+command -v promtool >/dev/null || fail "promtool not found (Debian package prometheus)"
+scripts/run-private-net-test bash -c metrics_check || fail "metrics file (exit $?)"
+
 # The unpacked program sends over UDP; the receiver checks the packets.
 scripts/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"
 # Help Topics finds the document from the unpacked prefix, not from the system's data folders.

@@ -1,10 +1,14 @@
 #include "service.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 #include "core/modMain.h"
 #include "link/link_setup.h"
+#include "link/service_metrics.h"
+#include "link/service_status.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/system/system_clock_health.h"
@@ -67,6 +71,11 @@ Service::Service(std::string argument, ServiceOptions options)
       m_clockHealth(std::make_unique<SystemClockHealth>()) {}
 
 Service::~Service() {
+    // The last figures, as the service leaves them.
+    if (m_metricsTimer) {
+        m_metricsTimer->stop();
+        WriteMetrics();
+    }
     if (m_comm && m_comm->Sending()) qCInfo(lcService) << "Stopped; the line is released";
     m_listenAgain.reset();
     m_panels.SetOnChange(nullptr);
@@ -105,10 +114,7 @@ bool Service::Start() {
         return panel == 2 && text.empty() ? link : text;
     });
     m_host->SetStore(m_settings.get());
-    m_host->SetStatusAnswer([this] {
-        return BuildStatusMessage(m_status, m_comm->LineNow(), m_clockHealth->ReadClockHealth(),
-                                  QDateTime::currentMSecsSinceEpoch(), m_startedMs);
-    });
+    m_host->SetStatusAnswer([this] { return CurrentStatus(); });
     m_panels.SetOnChange([this](int panel, const std::string& text) { m_host->PanelChanged(panel, text); });
     m_comm->SetAfterTick([this] { m_host->AfterTick(); });
     // Only the service that holds the line takes the windows' hand-offs; one
@@ -124,5 +130,44 @@ bool Service::Start() {
         if (mayListen() && m_host->Listen(name)) m_listenAgain->stop();
     });
     if (!mayListen() || !m_host->Listen(name)) m_listenAgain->start();
+
+    if (!m_options.MetricsFile.empty()) {
+        m_metricsTimer = std::make_unique<QTimer>();
+        m_metricsTimer->setInterval(kMetricsIntervalMs);
+        QObject::connect(m_metricsTimer.get(), &QTimer::timeout, [this] { WriteMetrics(); });
+        m_metricsTimer->start();
+        WriteMetrics();
+    }
     return true;
+}
+
+StatusMessage Service::CurrentStatus() {
+    return BuildStatusMessage(m_status, m_comm->LineNow(), m_clockHealth->ReadClockHealth(),
+                              QDateTime::currentMSecsSinceEpoch(), m_startedMs);
+}
+
+// Replaced whole (a new file renamed over the old one), so that the collector
+// never reads half of it; readable by all, as the node exporter runs as its own user.
+void Service::WriteMetrics() {
+    const std::string text = MetricsText(CurrentStatus());
+    QSaveFile file(QString::fromLocal8Bit(m_options.MetricsFile.c_str()));
+    std::optional<std::string> fault;
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        fault = file.errorString().toStdString();
+    }
+    if (m_metricsLogged && fault == m_metricsFault) return;
+    m_metricsLogged = true;
+    if (fault) {
+        qCWarning(lcService).noquote()
+            << "The metrics cannot be written to" << QString::fromLocal8Bit(m_options.MetricsFile.c_str())
+            << ":" << QString::fromStdString(*fault);
+    } else {
+        qCInfo(lcService).noquote() << "Metrics go to"
+                                    << QString::fromLocal8Bit(m_options.MetricsFile.c_str()) << "every"
+                                    << kMetricsIntervalMs / 1000 << "s";
+    }
+    m_metricsFault = fault;
 }

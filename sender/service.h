@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/group_table.h"
 #include "link/clock_status.h"
 #include "link/service_link.h"
+#include "link/service_messages.h"
 #include "platform/message_box.h"
 #include "platform/status_panels.h"
 
@@ -49,6 +51,8 @@ struct ServiceOptions {
     bool System = false;
     // UDP packets to this IPv4 address; empty for the broadcast address.
     std::string Broadcast;
+    // The Prometheus textfile written every 15 s and at the end; empty for none.
+    std::string MetricsFile;
 };
 
 // The sender alone: the groups as start-up loads them, the link from the
@@ -64,6 +68,9 @@ public:
     [[nodiscard]] bool Start();
 
 private:
+    [[nodiscard]] StatusMessage CurrentStatus();
+    void WriteMetrics();
+
     std::string m_argument;
     ServiceOptions m_options;
     ClockTables m_tables;
@@ -77,4 +84,8 @@ private:
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ServiceHost> m_host;
     std::unique_ptr<QTimer> m_listenAgain;
+    std::unique_ptr<QTimer> m_metricsTimer;
+    // The outcome of the last metrics write: each change is logged once.
+    std::optional<std::string> m_metricsFault;
+    bool m_metricsLogged = false;
 };
