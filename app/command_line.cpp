@@ -80,8 +80,6 @@ std::string ServiceOptionsFault(const CommandLine& line) {
     if (line.Json && !line.Status) return "--json goes with --status";
     if (!line.MetricsFile.empty() && !line.Service) return "--metrics-file goes with --service";
     const bool portCommand = line.ListPorts || !line.MapPorts.empty();
-    if (line.System && portCommand)
-        return "--system goes with the window, --service, --status and the group commands";
     if (!line.Broadcast.empty()) {
         if (newAction || portCommand) return "--broadcast goes with the window and --service";
         if (!ParseUdpAddress(line.Broadcast))
@@ -92,7 +90,7 @@ std::string ServiceOptionsFault(const CommandLine& line) {
         return "a link argument goes with the group commands only after --system: \"" + line.Argument + "\"";
     if ((line.System || line.Status) && !line.Argument.empty() && !ParseLinkArgument(line.Argument))
         return "the link argument \"" + line.Argument + "\" is not recognized";
-    if (line.System && line.Argument.empty() && !line.Status)
+    if (line.System && line.Argument.empty() && (line.Service || portCommand))
         return "--system needs the link argument of the system service, for example UDP5000";
     return "";
 }
@@ -119,7 +117,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string> words) {
     result.Line.Argument = JoinWords(words.subspan(at));
     if (result.Line.Status) result.UsageExitCode = 3;
     // These only print or store and exit: a link argument would be ignored.
-    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty()) {
+    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty() &&
+        !result.Line.System) {
         result.Error = std::string(result.Line.ListPorts ? "--list-ports" : "--map-port") +
                        " takes no link argument: \"" + result.Line.Argument + "\"";
     }

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(qtArgc, argv);
     if (!startLogFile()) return 2;
-    Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast);
+    Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast, line.System);
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.

@@ -6,11 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/groups_file.h"
 #include "core/modMain.h"
 #include "core/settings.h"
@@ -140,15 +135,7 @@ std::optional<std::string> LoadStoreGroups(const ServiceAddress& address, GroupT
                                            std::string& where) {
     if (const auto fault = QtSettingsStore::FindPlaceFault(address.StoreFile)) return fault->Sentence();
     if (!address.StoreFile.isEmpty()) {
-        const QFileInfo folder(QFileInfo(address.StoreFile).absolutePath());
-        if (!folder.isDir()) {
-            return address.Name + " is not set up: there is no folder " + folder.filePath().toStdString() +
-                   " (systemctl enable --now velmkronvex@" + address.Link + ".service makes it)";
-        }
-        const QFileInfo file(address.StoreFile);
-        if (file.exists() && !file.isReadable())
-            return "permission denied on " + address.StoreFile.toStdString() + ": run this as root or " +
-                   kSystemUser;
+        if (auto fault = SystemStoreFault(address.Link)) return fault;
     }
     QtSettingsStore store(address.StoreFile);
     ClockTables tables;
@@ -156,23 +143,6 @@ std::optional<std::string> LoadStoreGroups(const ServiceAddress& address, GroupT
     groups = tables.Groups;
     where = "the settings in " + store.FileName();
     return std::nullopt;
-}
-
-// A store written by root keeps the owner of its folder, so that the service can still read it.
-void KeepFolderOwner(const QString& file) {
-#ifndef _WIN32
-    if (geteuid() != 0) return;
-    struct stat folder {};
-    struct stat written {};
-    const QByteArray path = QFile::encodeName(file);
-    if (stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0 ||
-        stat(path.constData(), &written) != 0)
-        return;
-    if (written.st_uid != folder.st_uid || written.st_gid != folder.st_gid)
-        static_cast<void>(chown(path.constData(), folder.st_uid, folder.st_gid));
-#else
-    static_cast<void>(file);
-#endif
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& name, std::string& bytes) {

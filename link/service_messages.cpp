@@ -20,6 +20,8 @@ enum : uint8_t {
     kGroups = 9,
     kImportGroups = 10,
     kImported = 11,
+    kUnlock = 12,
+    kUnlocked = 13,
 };
 // The packet's text field.
 constexpr size_t kMaxDisplayText = 20;
@@ -323,6 +325,12 @@ std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message, uint8_t
             out.Int16(import->Groups[i].Group);
             WriteRecord(out, import->Groups[i].Record);
         }
+    } else if (const auto* unlock = std::get_if<UnlockMessage>(&message)) {
+        out.Byte(kUnlock);
+        out.Text(unlock->Password);
+    } else if (const auto* unlocked = std::get_if<UnlockedMessage>(&message)) {
+        out.Byte(kUnlocked);
+        out.Flag(unlocked->Granted);
     } else if (const auto* imported = std::get_if<ImportedMessage>(&message)) {
         out.Byte(kImported);
         out.Int16(imported->Count);
@@ -434,6 +442,18 @@ DecodeResult DecodeServiceMessage(std::span<const uint8_t> body) {
                 return Malformed("imported cut short");
             if (imported.Count < 0 || imported.Count > kGroupCount) return Malformed("no such count");
             message = imported;
+            break;
+        }
+        case kUnlock: {
+            UnlockMessage unlock;
+            if (!in.Text(unlock.Password, kMaxOtherText)) return Malformed("password cut short");
+            message = std::move(unlock);
+            break;
+        }
+        case kUnlocked: {
+            UnlockedMessage unlocked;
+            if (!in.Flag(unlocked.Granted)) return Malformed("answer cut short");
+            message = unlocked;
             break;
         }
         default:

@@ -115,9 +115,22 @@ struct ImportedMessage {
     bool operator==(const ImportedMessage&) const = default;
 };
 
+// Window to a system service: the manufacturing password as the operator
+// typed it (UTF-8), for the service to check against its own stored hash.
+struct UnlockMessage {
+    std::string Password;
+    bool operator==(const UnlockMessage&) const = default;
+};
+// Service to window: whether the password was right; from then on the
+// service takes this window's manufacturing commands.
+struct UnlockedMessage {
+    bool Granted = false;
+    bool operator==(const UnlockedMessage&) const = default;
+};
+
 using ServiceMessage = std::variant<HelloMessage, HandOffMessage, TakenMessage, PanelMessage, RefusedMessage,
                                     StatusRequestMessage, StatusMessage, GroupsRequestMessage, GroupsMessage,
-                                    ImportGroupsMessage, ImportedMessage>;
+                                    ImportGroupsMessage, ImportedMessage, UnlockMessage, UnlockedMessage>;
 
 // The whole frame, length included.
 [[nodiscard]] std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message,

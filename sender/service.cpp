@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -94,6 +95,19 @@ bool Service::Start() {
                         QString::fromLatin1(m_argument.c_str()));
         return false;
     }
+    if (m_options.System) {
+        // No user session gives a system service a runtime folder of its own: it keeps
+        // one in its runtime directory, closed to the group that may use its socket.
+        const QString folder = SystemPrivateRuntimeFolder(m_argument);
+        if (!QDir().mkpath(folder) ||
+            !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            qCCritical(lcService).noquote()
+                << "The runtime folder" << folder
+                << "cannot be made; the runtime directory of the service is missing";
+            return false;
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
     FillGroupTables(m_tables, *m_settings);
     qCInfo(lcService).noquote() << "Starting with the settings in"
                                 << QString::fromStdString(m_settings->FileName());
@@ -114,6 +128,7 @@ bool Service::Start() {
         return panel == 2 && text.empty() ? link : text;
     });
     m_host->SetStore(m_settings.get());
+    m_host->SetSystemRules(m_options.System);
     m_host->SetStatusAnswer([this] { return CurrentStatus(); });
     m_panels.SetOnChange([this](int panel, const std::string& text) { m_host->PanelChanged(panel, text); });
     m_comm->SetAfterTick([this] { m_host->AfterTick(); });

@@ -1,12 +1,15 @@
 #include "service_host.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include "core/app_info.h"
 #include "core/groups_file.h"
 #include "core/settings.h"
+#include "platform/qt/qt_mfg_password_hash.h"
 #include "sender/frmComm.h"
 
 namespace {
@@ -38,6 +41,11 @@ ServiceHost::ServiceHost(ClockTables& tables, std::function<std::string(int)> pa
 }
 
 ServiceHost::~ServiceHost() {
+    // A password check still running finishes first; its answer goes nowhere.
+    for (const auto& check : m_checks) {
+        check->disconnect(this);
+        check->wait();
+    }
     m_server.close();
     for (const auto& editor : m_editors) {
         if (editor->Socket) editor->Socket->disconnect(this);
@@ -45,6 +53,7 @@ ServiceHost::~ServiceHost() {
 }
 
 void ServiceHost::SetGroupAccess(bool group) {
+    m_groupAccess = group;
     m_server.setSocketOptions(group ? QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption
                                     : QLocalServer::UserAccessOption);
 }
@@ -69,6 +78,11 @@ bool ServiceHost::Listen(const QString& name) {
         }
         m_toldFailure = true;
         return false;
+    }
+    // Read and write for the owner and the group, as for a file; Qt sets the execute bits too.
+    if (m_groupAccess) {
+        QFile::setPermissions(m_server.fullServerName(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     }
     if (m_toldBusy) qCInfo(lcEditors) << "This service now takes the windows' hand-offs";
     return true;
@@ -134,7 +148,19 @@ void ServiceHost::Read(Editor& editor) {
             qCInfo(lcEditors) << "A window edits for this service";
             Send(editor.Socket, HelloMessage{ProgramHelloText(), m_panel(2)});
             Send(editor.Socket, PanelMessage{1, m_panel(1)});
+        } else if (const auto* unlock = std::get_if<UnlockMessage>(&message);
+                   unlock && editor.Greeted && m_system) {
+            if (editor.Checking) {
+                Refuse(editor, "a password while the last one is being checked");
+                return;
+            }
+            CheckPassword(editor, unlock->Password);
         } else if (const auto* handOff = std::get_if<HandOffMessage>(&message); handOff && editor.Greeted) {
+            if (m_system && handOff->Record.Command != 0 && !editor.Unlocked) {
+                Refuse(editor, "command " + std::to_string(handOff->Record.Command) +
+                                   " needs the manufacturing password");
+                return;
+            }
             m_waiting.push_back({editor.Socket, *handOff});
             StartNext();
         } else {
@@ -194,7 +220,60 @@ void ServiceHost::StartNext() {
     m_tables.Groups[g] = next.HandOff.Record;
     FindFirstClock(m_tables.Groups, g);
     m_tables.PendingGroup = g;
+    // A window's Apply: the window cannot write a system service's store, so the service does.
+    if (m_system && m_store && next.Socket) {
+        SaveGroup(*m_store, m_tables.Groups, g);
+        if (const std::optional<std::string> failure = m_store->Flush())
+            qCWarning(lcEditors).noquote()
+                << FromLatin1(*failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    }
     m_inCell = std::move(next);
+}
+
+ServiceHost::Editor* ServiceHost::EditorOf(const QLocalSocket* socket) const {
+    for (const auto& editor : m_editors) {
+        if (socket && editor->Socket == socket) return editor.get();
+    }
+    return nullptr;
+}
+
+// The key derivation takes about a second: it runs on a thread of its own, so
+// the sender keeps its cadence. The password is neither kept nor logged.
+void ServiceHost::CheckPassword(Editor& editor, const std::string& password) {
+    editor.Checking = true;
+    const QString stored =
+        m_store ? QString::fromLatin1(m_store->Read(keys::kMfgPasswordHash, kFactoryMfgPasswordHash))
+                : QString::fromLatin1(kFactoryMfgPasswordHash);
+    auto verdict = std::make_shared<MfgPasswordVerdict>();
+    std::unique_ptr<QThread> check(QThread::create(
+        [verdict, stored,
+         typed = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()))] {
+            *verdict = VerifyMfgPassword(stored, typed);
+        }));
+    QThread* raw = check.get();
+    const QPointer<QLocalSocket> socket = editor.Socket;
+    connect(raw, &QThread::finished, this, [this, raw, verdict, socket] {
+        if (Editor* asking = EditorOf(socket)) {
+            asking->Checking = false;
+            asking->Unlocked = asking->Unlocked || verdict->Matches;
+            if (verdict->Matches)
+                qCInfo(lcEditors) << "A window unlocked manufacturing mode";
+            else
+                qCWarning(lcEditors) << "A window gave a wrong manufacturing password";
+            Send(socket, UnlockedMessage{verdict->Matches});
+        }
+        if (!verdict->Rehashed.isEmpty() && m_store) {
+            m_store->Write(keys::kMfgPasswordHash, verdict->Rehashed.toStdString());
+            static_cast<void>(m_store->Flush());
+        }
+        std::erase_if(m_checks, [raw](auto& known) {
+            if (known.get() != raw) return false;
+            known.release()->deleteLater();
+            return true;
+        });
+    });
+    m_checks.push_back(std::move(check));
+    raw->start();
 }
 
 void ServiceHost::AfterTick() {

@@ -14,6 +14,7 @@
 #include "platform/settings_store.h"
 
 class QLocalSocket;
+class QThread;
 
 // The local socket of the service for one settings store: in the user's
 // runtime folder, named after the store, open to that user only.
@@ -43,6 +44,11 @@ public:
     void PanelChanged(int panel, const std::string& text);
     // Imports go into this store (the service's own) before they go to the sender.
     void SetStore(SettingsStore* store) { m_store = store; }
+    // A system service: it stores the groups its windows hand over (they
+    // cannot write its store), and takes a window's commands to the clocks
+    // only once the window gave the manufacturing password, which it checks
+    // against the hash in its own store.
+    void SetSystemRules(bool system) { m_system = system; }
     // Answers status requests; they need no greeting, and are not logged.
     void SetStatusAnswer(std::function<StatusMessage()> answer) { m_statusAnswer = std::move(answer); }
 
@@ -51,6 +57,8 @@ private:
         QPointer<QLocalSocket> Socket;
         ServiceFrameReader Reader;
         bool Greeted = false;
+        bool Unlocked = false;  // gave the manufacturing password
+        bool Checking = false;  // its password is being checked
     };
     struct Waiting {
         QPointer<QLocalSocket> Socket;
@@ -64,12 +72,17 @@ private:
     void StartNext();
     // False when refused: the connection is going.
     bool Import(Editor& editor, const ImportGroupsMessage& import);
+    void CheckPassword(Editor& editor, const std::string& password);
+    [[nodiscard]] Editor* EditorOf(const QLocalSocket* socket) const;
 
     ClockTables& m_tables;
     std::function<std::string(int)> m_panel;
     std::function<StatusMessage()> m_statusAnswer;
     SettingsStore* m_store = nullptr;
+    bool m_system = false;
+    std::vector<std::unique_ptr<QThread>> m_checks;
     QLocalServer m_server;
+    bool m_groupAccess = false;
     std::vector<std::unique_ptr<Editor>> m_editors;
     std::deque<Waiting> m_waiting;
     std::optional<Waiting> m_inCell;

@@ -43,6 +43,17 @@ def collect(sockets, seconds):
     return got
 
 
+def first_packet(sock, seconds=20):
+    """Waits for a sender that is still starting (a window on a loaded machine takes a while)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        try:
+            return sock.recv(100)
+        except socket.timeout:
+            pass
+    return None
+
+
 def start(program, *words):
     return subprocess.Popen([program, *words], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
@@ -74,7 +85,7 @@ def main():
         for words in (["--service"], []):
             what = "service" if words else "window"
             proc = start(program, *words, "--broadcast", NETWORK_BROADCAST, "UDP%d" % PORT)
-            time.sleep(1.5)
+            first_packet(network)
             got = collect([network, anywhere], 3)
             if words:
                 status = subprocess.run([program, "--status"], capture_output=True, text=True, timeout=30)
@@ -93,7 +104,7 @@ def main():
 
         # Without the option nothing reaches the network's broadcast address; the default still works.
         proc = start(program, "--service", "UDP%d" % PORT)
-        time.sleep(1.5)
+        first_packet(anywhere)
         got = collect([network, anywhere], 3)
         stop(proc)
         if got[network]:
@@ -104,7 +115,8 @@ def main():
         # One port, two addresses: two lines, both send.
         first = start(program, "--service", "--broadcast", NETWORK_BROADCAST, "UDP%d" % PORT)
         second = start(program, "--service", "UDP%d" % PORT)
-        time.sleep(1.5)
+        first_packet(network)
+        time.sleep(1.0)
         got = collect([network, anywhere], 3)
         for proc in (first, second):
             code, log = stop(proc)

@@ -219,10 +219,19 @@ TEST(CommandLineTest, MonitoringProvisioningAndSystemOptions) {
          with([](CommandLine& l) { l.System = l.Service = true; }),
          "--system needs the link argument of the system service, for example UDP5000",
          2},
-        {"the system and the port list",
+        {"the port list of a system service without its link",
          {"--system", "--list-ports"},
          with([](CommandLine& l) { l.System = l.ListPorts = true; }),
-         "--system goes with the window, --service, --status and the group commands",
+         "--system needs the link argument of the system service, for example UDP5000",
+         2},
+        {"a mapping in a system service's store",
+         {"--system", "--map-port", "COM1", "/dev/ttyUSB0", "COM1"},
+         with([](CommandLine& l) {
+             l.System = true;
+             l.MapPorts = {{"COM1", "/dev/ttyUSB0"}};
+             l.Argument = "COM1";
+         }),
+         "",
          2},
         {"metrics of the service",
          {"--service", "--metrics-file", "/var/lib/prometheus/node-exporter/vk.prom", "UDP5000"},

@@ -88,6 +88,9 @@ TEST(ServiceMessages, RoundTrip) {
         }(),
         ImportGroupsMessage{{{25, SampleRecord()}, {0, empty}}},
         ImportedMessage{26, ""},
+        UnlockMessage{"p\xC3\xA4sswort"},
+        UnlockedMessage{true},
+        UnlockedMessage{false},
         ImportedMessage{1, "The settings file\r/x/VelmKronvex-M.conf\rcould not be written."},
     };
     for (const ServiceMessage& message : messages) {

@@ -47,6 +47,9 @@ public:
     void SetHelpAction(std::function<void(QWidget*)> action) { m_helpAction = std::move(action); }
     // Closes every other window, the sender included, newest first.
     void SetCloseOthersAction(std::function<void()> action) { m_closeOthersAction = std::move(action); }
+    // Who checks the manufacturing password (a system service checks it itself);
+    // by default the hash in this window's store.
+    void SetPasswordCheck(std::function<bool(const QString&)> check) { m_passwordCheck = std::move(check); }
 
     [[nodiscard]] int16_t ShownGroup() const { return m_shownGroup; }
     [[nodiscard]] const GroupRecord& ShownRecord() const { return m_shownRecord; }
@@ -150,4 +153,5 @@ private:
     std::function<std::optional<PresetChoice>()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;
     std::function<void()> m_closeOthersAction;
+    std::function<bool(const QString&)> m_passwordCheck;
 };
