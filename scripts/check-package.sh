@@ -67,15 +67,11 @@ version=$("$program" --version) || fail "--version exited $?"
     fail "password tool --help"
 
 # The user unit, pointed at the unpacked program, verifies; the autostart example is a valid entry.
-tests/packaging/systemd_unit_test.sh "$root"/usr/libexec/velmkronvex/velmkronvex-service
-usr/lib/systemd/system/velmkronvex@.service
-usr/lib/systemd/user/velmkronvex@.service
-usr/lib/sysusers.d/velmkronvex.conf \
+tests/packaging/systemd_unit_test.sh "$root"/usr/lib/systemd/user/velmkronvex@.service \
     "$root"/usr/share/doc/velmkronvex/examples/velmkronvex-autostart.desktop "$program" ||
     [[ $? -eq 77 ]] || fail "systemd user unit"
 # The system unit likewise, with its manual page from the package, rated 2.0 or lower; its sysusers.d file.
-tests/packaging/system_unit_test.sh "$root"/usr/libexec/velmkronvex/velmkronvex-service
-usr/lib/systemd/system/velmkronvex@.service \
+tests/packaging/system_unit_test.sh "$root"/usr/lib/systemd/system/velmkronvex@.service \
     "$root"/usr/lib/sysusers.d/velmkronvex.conf "$program" "$root/usr/share/man" ||
     [[ $? -eq 77 ]] || fail "systemd system unit"
 dpkg-deb -I "$deb" postinst | grep -q '^    systemd-sysusers velmkronvex.conf$' || fail "postinst does not make the system user"
