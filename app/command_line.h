@@ -7,7 +7,10 @@
 
 // The command line: options first, each an exact word followed by its value
 // where it takes one; the first other word starts the link argument, which
-// runs to the end of the line (several words joined by one blank).
+// runs to the end of the line (several words joined by one blank). The
+// actions (--help, --version, --service, --list-ports, --map-port, --status,
+// --export-groups, --import-groups) exclude each other; an option word that
+// is not one, and -h, are usage errors.
 struct CommandLine {
     bool Help = false;
     bool Version = false;
@@ -28,7 +31,7 @@ struct CommandLine {
 
 struct CommandLineResult {
     CommandLine Line;
-    std::string Error;  // empty when the words were understood
+    std::string Error;  // empty when the words were understood; else a usage error
     // The exit code of a usage error: 3 for the status command, whose codes
     // monitoring reads (2 would be CRITICAL), else 2.
     int UsageExitCode = 2;

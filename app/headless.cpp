@@ -19,10 +19,22 @@
 #include "sender/service_place.h"
 #include "service_commands.h"
 
+namespace {
+
+// A hang-up asks a service to open its log file again, after logrotate moved it.
+void OnHangUp() {
+    if (ReopenLogFile())
+        qCInfo(lcProgram) << "Hang-up: the log file is opened again";
+    else
+        qCInfo(lcProgram) << "Hang-up: no log file to open again";
+}
+
+}  // namespace
+
 std::optional<int> AnswerAtOnce(const CommandLineResult& parsed, const std::string& programName) {
     if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), parsed.Error.c_str(),
-                     programName.c_str());
+        std::fprintf(stderr, "%s: %s\n\n%s", programName.c_str(), parsed.Error.c_str(),
+                     UsageText(programName).c_str());
         return parsed.UsageExitCode;
     }
     if (parsed.Line.Help) {
@@ -87,8 +99,9 @@ int RunWithoutWindow(int argc, char** argv, const CommandLine& line, const std::
         }
         Service service(line.Argument, ServiceOptions{line.System, line.Broadcast, line.MetricsFile});
         if (!service.Start()) return 1;
-        // Ending on request stops the timer and releases the line and its lock.
-        const TerminationWatch termination([] { QCoreApplication::quit(); });
+        // Ending on request stops the timer and releases the line and its lock; a
+        // hang-up only starts the log file anew and sending goes on.
+        const TerminationWatch termination([] { QCoreApplication::quit(); }, OnHangUp);
         return QCoreApplication::exec();
     }
     if (line.Status || !line.ExportGroups.empty() || !line.ImportGroups.empty()) {

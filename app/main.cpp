@@ -1,14 +1,71 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line.h"
 #include "headless.h"
 #include "program.h"
+#include "programs_common/event_log.h"
 #include "programs_common/termination.h"
+
+namespace {
+
+// Qt's messages while the window program looks for its display: held back,
+// and passed on once a display is found. When none can be opened Qt ends the
+// process with a fatal message; the program says instead, in one line, what
+// is missing and how to send without windows.
+struct DisplaySearch {
+    std::string programName;
+    std::string argument;
+    QtMessageHandler previous = nullptr;
+    std::vector<std::tuple<QtMsgType, QByteArray, QString>> held;
+};
+DisplaySearch* g_displaySearch = nullptr;
+
+void HoldWhileSearching(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    DisplaySearch& search = *g_displaySearch;
+    if (type != QtFatalMsg) {
+        search.held.emplace_back(type, QByteArray(context.category ? context.category : "default"), message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    std::string why = "DISPLAY is not set";
+    if (!display.isEmpty())
+        why = "DISPLAY " + display.toStdString() + " cannot be opened";
+    else if (!wayland.isEmpty())
+        why = "WAYLAND_DISPLAY " + wayland.toStdString() + " cannot be opened";
+    const std::string service =
+        search.programName + " --service" + (search.argument.empty() ? std::string() : " " + search.argument);
+    std::fprintf(stderr, "%s: the window program needs a display (%s); to send without windows, run: %s\n",
+                 search.programName.c_str(), why.c_str(), service.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Builds the application with the search in force.
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const std::string& programName,
+                                          const std::string& argument) {
+    DisplaySearch search{programName, argument, nullptr, {}};
+    g_displaySearch = &search;
+    search.previous = qInstallMessageHandler(HoldWhileSearching);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(search.previous);
+    g_displaySearch = nullptr;
+    for (const auto& [type, category, message] : search.held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        qt_message_output(type, context, message);
+    }
+    return app;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,7 +104,7 @@ int main(int argc, char** argv) {
     }
 
     int qtArgc = std::min(argc, 1);
-    QApplication app(qtArgc, argv);
+    const std::unique_ptr<QApplication> app = OpenDisplay(qtArgc, argv, programName, line.Argument);
     if (!StartLogFileOf(line, programName)) return 2;
     Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast, line.System);
     if (!program.Start()) return program.ExitCode();

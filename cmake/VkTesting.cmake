@@ -10,6 +10,17 @@ function(vk_add_qt_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run;QT_ASSUME_STDERR_HAS_CONSOLE=1"
         TIMEOUT 300)
+    vk_isolate_line_locks(${name})
+endfunction()
+
+# vk_isolate_line_locks(<test>)
+# Gives a test that runs a sender its own folder of line locks, so that tests
+# run at once (here or in another build on the machine) never hold each
+# other's lines. The lock files stay there, as they would in /run/lock.
+function(vk_isolate_line_locks name)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/locks-${name})
+    file(MAKE_DIRECTORY ${dir})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VELMKRONVEX_LOCK_DIR=${dir}")
 endfunction()
 
 # vk_add_private_net_test(<name> COMMAND <cmd...>)
@@ -23,4 +34,5 @@ function(vk_add_private_net_test name)
     # starve each other under a parallel ctest.
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK vk_packet_timing
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run")
+    vk_isolate_line_locks(${name})
 endfunction()

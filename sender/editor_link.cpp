@@ -5,11 +5,10 @@
 #include <QLoggingCategory>
 
 #include "link/link_setup.h"
+#include "programs_common/event_log.h"
 #include "sender/service_host.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEditor, "velmkronvex.link")
 
 constexpr int kReconnectMs = 2000;
 constexpr int kGreetingWaitMs = 2000;
@@ -82,8 +81,8 @@ void EditorLink::Read() {
 
 bool EditorLink::Handle(const DecodeResult& result) {
     if (const auto* error = std::get_if<DecodeError>(&result)) {
-        qCWarning(lcEditor).noquote()
-            << "Refused a message from the service:" << QString::fromStdString(error->Text);
+        qCWarning(lcLink).noquote() << "Refused a message from the service:"
+                                    << QString::fromStdString(error->Text);
         m_refused = true;
         if (!m_greeted) m_boxes.Show(LinkErrorBox(ServiceRefusedText(error->Text)));
         m_socket.abort();
@@ -95,7 +94,7 @@ bool EditorLink::Handle(const DecodeResult& result) {
         m_greeted = true;
         m_reconnect.stop();
         m_panels.SetPanelText(2, kServicePanelPrefix + hello->Link);
-        if (again) qCInfo(lcEditor) << "The service runs again";
+        if (again) qCInfo(lcLink) << "The service runs again";
     } else if (const auto* panel = std::get_if<PanelMessage>(&message)) {
         if (m_greeted)
             m_panels.SetPanelText(panel->Panel,
@@ -112,9 +111,9 @@ bool EditorLink::Handle(const DecodeResult& result) {
             m_tables.Groups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
             m_tables.SendGroups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
         }
-        qCInfo(lcEditor) << "The service's groups were changed by an import";
+        qCInfo(lcLink) << "The service's groups were changed by an import";
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
-        qCWarning(lcEditor).noquote() << QString::fromLatin1(refused->Reason.c_str());
+        qCWarning(lcLink).noquote() << QString::fromLatin1(refused->Reason.c_str());
         m_refused = true;
         if (!m_greeted) m_boxes.Show(LinkErrorBox(ServiceRefusedText(refused->Reason)));
         m_socket.abort();
@@ -134,7 +133,7 @@ void EditorLink::Complete() {
 void EditorLink::Lost() {
     if (!m_greeted) return;
     m_greeted = false;
-    qCWarning(lcEditor) << "The service has stopped; nothing is sent to the clocks";
+    qCWarning(lcLink) << "The service has stopped; nothing is sent to the clocks";
     m_panels.SetPanelText(1, kServiceGoneText);
     // A group on its way is saved already; the wait for it ends here, and the
     // operator hears that it may not have reached the clocks.
@@ -150,7 +149,7 @@ void EditorLink::Lost() {
 
 void EditorLink::Tick() {
     if (m_inFlight != -1 && m_greeted && m_handedAt.elapsed() > kTakeOverLimitMs) {
-        qCWarning(lcEditor) << "The service did not take a group in time";
+        qCWarning(lcLink) << "The service did not take a group in time";
         m_socket.abort();
         Lost();
         return;

@@ -9,10 +9,9 @@
 #include "core/serial_mapping.h"
 #include "link/link_setup.h"
 #include "link/packet_decoder.h"
+#include "programs_common/event_log.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link")
 
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,7 +69,7 @@ frmComm::~frmComm() {
     m_sender.reset();
     m_udp.Close();
     m_serial.Close();
-    if (m_lock) m_lock->unlock();
+    m_lock.reset();
 }
 
 std::string frmComm::Place(const LinkChoice& choice) const {
@@ -80,21 +79,30 @@ std::string frmComm::Place(const LinkChoice& choice) const {
     return LinkPlaceText(choice, device, m_udpAddress);
 }
 
-bool frmComm::LockLine(const LinkChoice& choice) {
-    if (m_lock) return true;
+std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
     // A port number the serial port cannot hold is refused before any device is named.
-    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return true;
-    const std::string device =
-        choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
-    const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
-                         QString::fromStdString(LinkLockName(choice, device, m_udpAddress)) +
-                         QStringLiteral(".lock");
-    auto lock = std::make_unique<QLockFile>(path);
-    // Never stale by age: only a lock whose process has gone is taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return false;
-    m_lock = std::move(lock);
-    return true;
+    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return std::nullopt;
+    std::string device;
+    if (choice.LinkMode == kLinkSerial) {
+        // The line is the device itself: two names that lead to it are one line.
+        device = SerialDeviceOf(m_settings, choice.Port);
+        const std::string real = m_devices.Inspect(device).RealPath;
+        if (!real.empty()) device = real;
+    }
+    const std::string name = LinkLockName(choice, device, m_udpAddress);
+    if (m_lock && m_lockName == name) return std::nullopt;
+    // A device that has appeared since is locked under its real name.
+    m_lock.reset();
+    auto taken = LineLock::Take(name);
+    if (auto* refusal = std::get_if<LineLockRefusal>(&taken)) return *refusal;
+    m_lock = std::move(std::get<std::unique_ptr<LineLock>>(taken));
+    m_lockName = name;
+    return std::nullopt;
+}
+
+std::string frmComm::RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const {
+    if (refusal.Held) return LineInUseText(Place(choice), refusal.HolderPid);
+    return LineLockFailureText(Place(choice), refusal.Path, refusal.Error);
 }
 
 bool frmComm::DeviceMissing(const LinkChoice& choice) const {
@@ -124,15 +132,23 @@ bool frmComm::Sending() const {
 void frmComm::Load(const std::string& argument) {
     m_mode = Mode::Window;
     m_choice = ParseLinkArgument(argument);
-    if (m_choice && !LockLine(*m_choice)) {
-        m_sender->ResetCycle();
-        m_panels.SetPanelText(2, LinkPanelText(*m_choice));
-        m_panels.SetPanelText(1, kLineInUseText);
-        qCInfo(lcLink).noquote() << "Not sending:" << FromLatin1(Place(*m_choice))
-                                 << "is used by another process";
-        m_timer.Start(kTickMs);
-        m_retry.start();
-        return;
+    if (m_choice) {
+        if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+            m_sender->ResetCycle();
+            m_panels.SetPanelText(2, LinkPanelText(*m_choice));
+            const std::string text = RefusalText(*m_choice, *refusal);
+            if (!refusal->Held) {
+                m_boxes.Show(LinkErrorBox(text));
+                m_panels.SetPanelText(1, kSendingDisabledText);
+                m_timer.Start(kTickMs);
+                return;
+            }
+            m_panels.SetPanelText(1, kLineInUseText);
+            qCInfo(lcLink).noquote() << LogText(text);
+            m_timer.Start(kTickMs);
+            m_retry.start();
+            return;
+        }
     }
     m_sender->SetUp(argument, m_boxes);
     // A window that cannot send leaves the line to whoever can.
@@ -166,9 +182,9 @@ void frmComm::Attempt() {
     }
     LinkOutcome outcome = LinkOutcome::Open;
     std::string text;
-    if (!LockLine(*m_choice)) {
-        outcome = LinkOutcome::Held;
-        text = Place(*m_choice);
+    if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+        outcome = refusal->Held ? LinkOutcome::Held : LinkOutcome::Failed;
+        text = RefusalText(*m_choice, *refusal);
     } else if (const std::optional<std::string> failure = m_sender->OpenLink(*m_choice)) {
         outcome = LinkOutcome::Failed;
         text = *failure;
@@ -183,7 +199,6 @@ void frmComm::Attempt() {
             break;
         case LinkOutcome::Held:
             m_lineState = LineState::LineInUse;
-            m_lineDetail = "another process sends on " + text;
             break;
         case LinkOutcome::Failed:
             m_lineState = DeviceMissing(*m_choice) ? LineState::WaitingForLine : LineState::CannotOpen;

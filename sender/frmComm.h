@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -20,13 +19,15 @@
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/settings_store.h"
 #include "platform/status_panels.h"
+#include "platform/system/line_lock.h"
 
 // The hidden sender window: owns the serial port, the UDP socket, the 333 ms
 // timer and the sender. Destroying it stops the timer and releases the link;
 // a hand-off still waiting then returns.
 //
-// Whichever process sends on a line holds that line's lock file; a process
-// that finds the lock taken does not open the line and says so.
+// Whichever process sends on a line holds that line's lock, one for the
+// whole machine; a process that finds the lock taken does not open the line
+// and names the process that holds it.
 class frmComm {
 public:
     frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
@@ -71,8 +72,11 @@ public:
 
 private:
     enum class Mode { Window, Service, Editor };
-    // Takes the line's lock; false when another process holds it.
-    bool LockLine(const LinkChoice& choice);
+    // Takes the line's lock (or keeps it); why not when another sender holds
+    // it or the lock fails.
+    std::optional<LineLockRefusal> LockLine(const LinkChoice& choice);
+    // What to say about a lock that was not taken.
+    [[nodiscard]] std::string RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const;
     void Attempt();
     [[nodiscard]] std::string Place(const LinkChoice& choice) const;
     // A serial device that is not there (an adapter not plugged in).
@@ -90,7 +94,8 @@ private:
     std::unique_ptr<Sender> m_sender;
     Mode m_mode = Mode::Window;
     std::optional<LinkChoice> m_choice;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<LineLock> m_lock;
+    std::string m_lockName;
     QTimer m_retry;
     LinkRetry m_retryState;
     std::string m_udpAddress;  // empty for the broadcast address
@@ -101,6 +106,6 @@ private:
     std::function<void()> m_editorTick;
 };
 
-// The folder of the per-user lock files and sockets: the user's runtime
-// folder, readable by that user alone.
+// The folder of the per-user sockets: the user's runtime folder, readable by
+// that user alone.
 [[nodiscard]] QString RuntimeFolder();

@@ -13,13 +13,12 @@
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/system/system_clock_health.h"
+#include "programs_common/event_log.h"
 #include "sender/frmComm.h"
 #include "sender/service_host.h"
 #include "sender/service_place.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcService, "velmkronvex.service")
 
 QString LogText(const std::string& text) {
     QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -82,7 +81,6 @@ Service::~Service() {
     m_panels.SetOnChange(nullptr);
     m_comm.reset();
     m_host.reset();
-    m_comm.reset();
 }
 
 bool Service::Start() {
@@ -113,6 +111,12 @@ bool Service::Start() {
                                 << QString::fromStdString(m_settings->FileName());
     m_startedMs = QDateTime::currentMSecsSinceEpoch();
     m_comm = std::make_unique<frmComm>(m_tables, *m_settings, m_panels, m_boxes, *m_clocks);
+    // Panel 1 says only which clock a write failed for; the log adds the system's reason, once
+    // when writes start failing and once when they get through again.
+    m_status.SetEventSink([](const LinkEvent& event) {
+        if (event.Kind == LinkEventKind::WriteFailed || event.Kind == LinkEventKind::WriteRecovered)
+            LogLinkEvent(event);
+    });
     m_comm->AttachStatus(m_status);
     if (const std::optional<UdpAddress> address = ParseUdpAddress(m_options.Broadcast))
         m_comm->SetUdpAddress(*address);

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<QtClocks> m_clocks;
     ServicePanels m_panels;
     LoggingMessageBoxes m_boxes;
+    // Outlives the sender that fills it: gives failed writes their reason in
+    // the log, and answers status requests.
     ClockStatus m_status;
     std::unique_ptr<ClockHealthService> m_clockHealth;
     int64_t m_startedMs = 0;

@@ -10,11 +10,10 @@
 #include "core/groups_file.h"
 #include "core/settings.h"
 #include "platform/qt/qt_mfg_password_hash.h"
+#include "programs_common/event_log.h"
 #include "sender/frmComm.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEditors, "velmkronvex.service")
 
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,7 +64,7 @@ bool ServiceHost::Listen(const QString& name) {
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {
         if (!m_toldBusy)
-            qCWarning(lcEditors).noquote()
+            qCWarning(lcService).noquote()
                 << "Another service takes the windows' hand-offs for these settings";
         m_toldBusy = true;
         return false;
@@ -73,7 +72,7 @@ bool ServiceHost::Listen(const QString& name) {
     QLocalServer::removeServer(name);
     if (!m_server.listen(name)) {
         if (!m_toldFailure) {
-            qCWarning(lcEditors).noquote()
+            qCWarning(lcService).noquote()
                 << "Windows cannot reach this service:" << m_server.errorString() << "(" << name << ")";
         }
         m_toldFailure = true;
@@ -84,7 +83,7 @@ bool ServiceHost::Listen(const QString& name) {
         QFile::setPermissions(m_server.fullServerName(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     }
-    if (m_toldBusy) qCInfo(lcEditors) << "This service now takes the windows' hand-offs";
+    if (m_toldBusy) qCInfo(lcService) << "This service now takes the windows' hand-offs";
     return true;
 }
 
@@ -96,7 +95,7 @@ void ServiceHost::Accept() {
         m_editors.push_back(std::move(editor));
         connect(socket, &QLocalSocket::readyRead, this, [this, raw] { Read(*raw); });
         connect(socket, &QLocalSocket::disconnected, this, [this, raw] {
-            if (raw->Greeted) qCInfo(lcEditors) << "A window stopped editing for this service";
+            if (raw->Greeted) qCInfo(lcService) << "A window stopped editing for this service";
             std::erase_if(m_editors, [raw](const auto& known) {
                 if (known.get() != raw) return false;
                 if (known->Socket) known->Socket->deleteLater();
@@ -114,7 +113,7 @@ void ServiceHost::Send(QLocalSocket* socket, const ServiceMessage& message) {
 }
 
 void ServiceHost::Refuse(Editor& editor, const std::string& reason) {
-    qCWarning(lcEditors).noquote() << "Refused a message from a window:" << FromLatin1(reason);
+    qCWarning(lcService).noquote() << "Refused a message from a window:" << FromLatin1(reason);
     Send(editor.Socket, RefusedMessage{"The service refused a message: " + reason});
     // Nothing more is read from it, and nothing it still waits for is taken.
     editor.Greeted = false;
@@ -145,7 +144,7 @@ void ServiceHost::Read(Editor& editor) {
             if (!Import(editor, *import)) return;
         } else if (std::holds_alternative<HelloMessage>(message)) {
             editor.Greeted = true;
-            qCInfo(lcEditors) << "A window edits for this service";
+            qCInfo(lcService) << "A window edits for this service";
             Send(editor.Socket, HelloMessage{ProgramHelloText(), m_panel(2)});
             Send(editor.Socket, PanelMessage{1, m_panel(1)});
         } else if (const auto* unlock = std::get_if<UnlockMessage>(&message);
@@ -195,12 +194,12 @@ bool ServiceHost::Import(Editor& editor, const ImportGroupsMessage& import) {
         SaveGroup(*m_store, m_tables.Groups, group.Group);
     }
     const std::optional<std::string> failure = m_store->Flush();
-    qCInfo(lcEditors).noquote() << QStringLiteral("Imported %1 %2 (%3)")
+    qCInfo(lcService).noquote() << QStringLiteral("Imported %1 %2 (%3)")
                                        .arg(import.Groups.size())
                                        .arg(import.Groups.size() == 1 ? "group" : "groups")
                                        .arg(FromLatin1(letters));
     if (failure)
-        qCWarning(lcEditors).noquote() << FromLatin1(*failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        qCWarning(lcService).noquote() << FromLatin1(*failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
     // The sender takes them one at a time, as the window's hand-offs.
     for (const HandOffMessage& group : import.Groups)
         m_waiting.push_back({nullptr, HandOffMessage{group.Group, after[static_cast<size_t>(group.Group)]}});
@@ -224,7 +223,7 @@ void ServiceHost::StartNext() {
     if (m_system && m_store && next.Socket) {
         SaveGroup(*m_store, m_tables.Groups, g);
         if (const std::optional<std::string> failure = m_store->Flush())
-            qCWarning(lcEditors).noquote()
+            qCWarning(lcService).noquote()
                 << FromLatin1(*failure).replace(QLatin1Char('\r'), QLatin1Char(' '));
     }
     m_inCell = std::move(next);
@@ -257,9 +256,9 @@ void ServiceHost::CheckPassword(Editor& editor, const std::string& password) {
             asking->Checking = false;
             asking->Unlocked = asking->Unlocked || verdict->Matches;
             if (verdict->Matches)
-                qCInfo(lcEditors) << "A window unlocked manufacturing mode";
+                qCInfo(lcService) << "A window unlocked manufacturing mode";
             else
-                qCWarning(lcEditors) << "A window gave a wrong manufacturing password";
+                qCWarning(lcService) << "A window gave a wrong manufacturing password";
             Send(socket, UnlockedMessage{verdict->Matches});
         }
         if (!verdict->Rehashed.isEmpty() && m_store) {

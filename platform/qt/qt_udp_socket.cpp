@@ -1,6 +1,8 @@
 #include "qt_udp_socket.h"
 
 #include <QHostAddress>
+#include <cerrno>
+#include <cstring>
 
 void QtUdpSocket::SetRemotePort(int32_t port) {
     m_remotePort = port;
@@ -29,8 +31,13 @@ std::optional<std::string> QtUdpSocket::Bind() {
 std::optional<std::string> QtUdpSocket::Send(std::span<const uint8_t> bytes) {
     if (const auto failure = Bind()) return failure;
     const auto size = static_cast<qint64>(bytes.size());
+    errno = 0;
     const qint64 sent = m_socket.writeDatagram(reinterpret_cast<const char*>(bytes.data()), size,
                                                m_remoteAddress, static_cast<quint16>(m_remotePort));
-    if (sent != size) return m_socket.errorString().toLatin1().toStdString();
-    return std::nullopt;
+    // Qt words most refusals as "Unable to send a message"; the system's own
+    // reason ("Network is unreachable") tells the operator what to fix.
+    const int reason = errno;
+    if (sent == size) return std::nullopt;
+    if (reason != 0) return std::string(std::strerror(reason));
+    return m_socket.errorString().toLatin1().toStdString();
 }

@@ -129,9 +129,9 @@ def main():
             for words in (["--service"], []):
                 result = subprocess.run([program, *words, "--broadcast", bad, "UDP%d" % PORT], capture_output=True,
                                         text=True, timeout=30)
-                expected = ("velmkronvex: --broadcast needs an IPv4 address such as 192.168.1.255: \"%s\"\n"
-                            "Try 'velmkronvex --help'.\n" % bad)
-                if result.returncode != 2 or result.stderr != expected:
+                expected = ("velmkronvex: --broadcast needs an IPv4 address such as 192.168.1.255: \"%s\"\n\n"
+                            "Usage: velmkronvex [OPTION...] [ARG]\n" % bad)
+                if result.returncode != 2 or not result.stderr.startswith(expected):
                     faults.append("--broadcast %s %s: %s %r" % (bad, words, result.returncode, result.stderr))
         got = collect([network, anywhere], 0.5)
         if got[network] or got[anywhere]:

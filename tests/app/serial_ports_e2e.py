@@ -2,12 +2,14 @@
 """The serial port commands of the real program, over socat pty pairs.
 --map-port maps COM3 to one pty, --list-ports shows it, the program started
 with COM3 sends whole packets to that pty, and bad mappings leave the store
-as it was. The sender aid shows the open-failure messages: a missing device,
+as it was. The sender aid shows the open-failure messages: a missing mapped device,
+a device whose lock file another process holds (or, stale, nobody cannot remove),
 and (as root, through runuser) a device the user nobody may not open.
     usage: serial_ports_e2e.py PROGRAM SENDER_AID"""
 import grp
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -54,6 +56,8 @@ def run(program, words, config, user=None):
         runtime = tempfile.mkdtemp(prefix="vk-run-")
         shutil.chown(runtime, user)
         env["XDG_RUNTIME_DIR"] = runtime
+        # The line locks where this user may create them, as in /run/lock.
+        env["VELMKRONVEX_LOCK_DIR"] = runtime
         command = ["runuser", "-u", user, "--", "env"] + ["%s=%s" % kv for kv in env.items()] + command
     return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
 
@@ -180,6 +184,53 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
         os.chmod(real, saved.st_mode & 0o7777)
 
 
+def check_lock_file(aid, config_root, device, faults):
+    """QSerialPort's own lock file refuses the device: the message names the file, its owner and the
+    process it names; a stale one that this user cannot remove says so. The device is reached
+    through this run's own link, whose lock file no other run can have left."""
+    folder = "/var/lock"
+    if not os.access(folder, os.W_OK):
+        print("%s cannot be written here: the lock file part is skipped" % folder)
+        return
+    lock = os.path.join(folder, "LCK.." + device.replace("/", "_"))
+    config = tempfile.mkdtemp(prefix="vk-lock-", dir=config_root)
+    os.chmod(config, 0o755)
+    write_store(config, "SerialDevice-COM7=%s\n" % device)
+    os.chmod(os.path.join(config, STORE), 0o644)
+    real = os.path.realpath(device)
+    saved = os.stat(real)
+    try:
+        # Held by a running process (this one, as QLockFile writes it).
+        with open(lock, "w") as f:
+            f.write("%d\n%s\n%s\n" % (os.getpid(), os.path.realpath(sys.executable), socket.gethostname()))
+        held = run(aid, ["COM7", "0"], config)
+        print(held.stdout)
+        expected = ("%s: locked by the file %s of user root for process %d, which is running\n"
+                    % (device, lock, os.getpid()))
+        if expected not in held.stdout:
+            faults.append("lock file held: message %r" % held.stdout)
+        if os.geteuid() == 0 and shutil.which("runuser"):
+            # Stale, of root, in a folder where nobody cannot remove it.
+            ended = subprocess.Popen(["true"])
+            ended.wait()
+            with open(lock, "w") as f:
+                f.write("%d\nminicom\n%s\n" % (ended.pid, socket.gethostname()))
+            os.chmod(lock, 0o644)
+            os.chmod(real, 0o666)
+            # Root's run above took the others' permissions off the settings file.
+            os.chmod(os.path.join(config, STORE), 0o644)
+            stale = run(aid, ["COM7", "0"], config, user="nobody")
+            print(stale.stdout)
+            expected = ("%s: locked by the file %s of user root for process %d, which has ended; remove the "
+                        "file to free the device\n" % (device, lock, ended.pid))
+            if expected not in stale.stdout:
+                faults.append("stale lock file: message %r" % stale.stdout)
+    finally:
+        if os.path.exists(lock):
+            os.unlink(lock)
+        os.chmod(real, saved.st_mode & 0o7777)
+
+
 def main():
     program, aid = sys.argv[1], sys.argv[2]
     if shutil.which("socat") is None:
@@ -230,18 +281,19 @@ def main():
             faults += packet_faults(packet)
         faults += order_faults([packet[9] for packet in packets])
 
-        # A missing device names itself and the ports there are.
+        # A missing device that a setting maps names itself; the mapping, which is right, is not undone.
         with open(os.path.join(config, STORE), "a") as f:
             f.write("SerialDevice-COM5=/nonexistent/vk-tty\n")
         missing = run(aid, ["COM5", "0"], config)
         print(missing.stdout)
         expected = ("Comm Port \"COM5\" cannot be opened\n/nonexistent/vk-tty: No such file or directory\n"
-                    "Serial ports found: ")
-        if expected not in missing.stdout or ("%s (COM3)" % pty_a) not in missing.stdout:
+                    "SerialDevice-COM5 maps COM5 to this device: is it plugged in?\n")
+        if expected not in missing.stdout:
             faults.append("missing device: message %r" % missing.stdout)
-        if "velmkronvex --map-port COM5 " not in missing.stdout:
-            faults.append("missing device: no --map-port command")
+        if "--map-port COM5" in missing.stdout:
+            faults.append("missing device: told to map COM5 elsewhere")
 
+        check_lock_file(aid, root, near_b, faults)
         check_permissions(aid, program, near_b, pty_a, root, faults)
     finally:
         for proc in socats:

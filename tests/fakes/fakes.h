@@ -61,6 +61,7 @@ public:
         return failSettings;
     }
     std::optional<std::string> Open() override {
+        ++openCalls;
         opened = !failOpen.has_value();
         return failOpen;
     }
@@ -71,6 +72,7 @@ public:
     int16_t portNumber = 0;
     std::string settings;
     bool opened = false;
+    int openCalls = 0;
     std::optional<std::string> failPortNumber, failSettings, failOpen, failWrite;
     std::vector<std::vector<uint8_t>> writes;
 };

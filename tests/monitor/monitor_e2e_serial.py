@@ -3,7 +3,8 @@
 This script writes time-set packets into one end with noise, cut packets and
 a mis-summed packet between them; the monitor reads the other end with
 --json and must find every packet again and report each piece of noise as
-what it is. A device that does not exist gives a message and exit code 1.
+what it is. A device that does not exist gives a message and exit code 1;
+--version prints what the other programs print.
     usage: monitor_e2e_serial.py MONITOR"""
 import calendar
 import json
@@ -48,6 +49,10 @@ def main():
     missing = subprocess.run([monitor, "/nonexistent/ttyVK9"], capture_output=True, text=True, timeout=20)
     if missing.returncode != 1 or "/nonexistent/ttyVK9" not in missing.stderr:
         faults.append("missing device: exit %d, %r" % (missing.returncode, missing.stderr))
+
+    version = subprocess.run([monitor, "--version"], capture_output=True, text=True, timeout=20)
+    if version.returncode != 0 or version.stdout != "VelmKronvex-M 2.1\n":
+        faults.append("--version: exit %d, %r %r" % (version.returncode, version.stdout, version.stderr))
 
     mis_summed = bytearray(packet(3))
     mis_summed[49] ^= 0x5A

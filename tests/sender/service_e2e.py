@@ -87,11 +87,12 @@ def window_first(program, receiver):
         print(name, logs[name])
         if code != 0:
             faults.append("the %s ended with %s" % (name, code))
-    if "Not sending: UDP:%d is used by another process" % PORT not in logs["second window"]:
+    in_use = "Line UDP:%d in use by process %d" % (PORT, first.pid)
+    if in_use not in logs["second window"]:
         faults.append("the second window did not say why it does not send")
-    if "Not sending: another process sends on UDP:%d" % PORT not in logs["service"]:
+    if in_use + "; trying again every 5 s" not in logs["service"]:
         faults.append("the service did not say why it does not send")
-    if "Not sending" in logs["first window"]:
+    if " in use by " in logs["first window"]:
         faults.append("the first window did not send")
     return faults
 
@@ -136,7 +137,7 @@ def main():
     print(log)
     if code != 0:
         faults.append("the window ended with %s" % code)
-    if "Sending:" in log or "Not sending:" in log:
+    if "Sending:" in log or " in use by " in log:
         faults.append("the window beside the service tried the line itself")
 
     code, log = stop(first)
@@ -155,7 +156,7 @@ def main():
     print(log)
     if code != 0:
         faults.append("second service ended with %s" % code)
-    held = "Not sending: another process sends on UDP:%d; trying again every 5 s" % PORT
+    held = "Line UDP:%d in use by process %d; trying again every 5 s" % (PORT, first.pid)
     if log.count(held) != 1:
         faults.append("the second service logged %d times that the line is held" % log.count(held))
     if log.count("Sending: Using UDP:%d" % PORT) != 1:

@@ -104,7 +104,7 @@ def usage_errors(run):
     cases = [
         (["--status", "LPT1"], 3, "velmkronvex: the link argument \"LPT1\" is not recognized\n"),
         (["--status", "--map-port", "COM1", "/dev/null"], 3,
-         "velmkronvex: --map-port and --status exclude each other\n"),
+         "velmkronvex: --status and --map-port cannot be combined\n"),
         (["--status", "--metrics-file", "m.prom"], 3, "velmkronvex: --metrics-file goes with --service\n"),
         (["--status", "--broadcast", "10.0.0.255"], 3, "velmkronvex: --broadcast goes with the window and --service\n"),
         (["--json"], 2, "velmkronvex: --json goes with --status\n"),
@@ -112,7 +112,8 @@ def usage_errors(run):
     for words, want, first in cases:
         result = subprocess.run([run.program, *words], capture_output=True, text=True, timeout=30)
         run.expect("%s: exit code" % words, result.returncode == want, str(result.returncode))
-        run.expect("%s: message" % words, result.stderr == first + "Try 'velmkronvex --help'.\n", repr(result.stderr))
+        run.expect("%s: message" % words, result.stderr.startswith(first + "\nUsage: velmkronvex [OPTION...] [ARG]\n"),
+                   repr(result.stderr))
         run.expect("%s: nothing on stdout" % words, result.stdout == "", repr(result.stdout))
 
 

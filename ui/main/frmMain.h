@@ -98,6 +98,8 @@ private:
 
     void ApplyButtonClick();
     void Apply();
+    // The operator is told when what was applied did not reach the settings store.
+    void ReportIfNotStored(const std::optional<std::string>& failure);
     void CancelButtonClick();
     void Cancel();
     void PresetsButtonClick();

@@ -206,10 +206,10 @@ void QtAdaptersTest::SerialPortThatCannotBeOpened() {
     const std::string prefix = "Comm Port \"COM7\" cannot be opened\r";
     const std::string& text = boxes.shown[0].text;
     QVERIFY2(text.starts_with(prefix) && text.size() > prefix.size(), text.c_str());
-    // The description names the device tried and how to map another.
-    QVERIFY2(text.starts_with(prefix + "/nonexistent/vk-tty: No such file or directory\r"), text.c_str());
-    QVERIFY2(text.find(", run: velmkronvex --map-port COM7 ") != std::string::npos, text.c_str());
-    QVERIFY2(text.ends_with("\ror set SerialDevice-COM7 in the settings."), text.c_str());
+    // The description names the device tried; the setting that maps COM7 to it is not undone.
+    QCOMPARE(text, prefix +
+                       "/nonexistent/vk-tty: No such file or directory\r"
+                       "SerialDevice-COM7 maps COM7 to this device: is it plugged in?");
     QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
     QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
     QVERIFY(comm.timer().timer().isActive());

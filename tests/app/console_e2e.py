@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The system console is never a clock line. With COM1 unmapped the program
+would open /dev/ttyS0; where the kernel's console list names ttyS0, the
+service and the window refuse it without opening it and say why, and
+--map-port refuses to map it.
+
+Runs as root in a mount namespace of its own: /dev/ttyS0 there is a socat pty
+(bound over the device), so a fault shows as bytes on the pty's far end and
+never reaches a real port; the console list is a file bound over the
+kernel's; /run/lock is fresh.
+    usage: console_e2e.py PROGRAM"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
+from e2e_common import SETTINGS_GROUPS  # noqa: E402
+
+INSIDE = "--inside-mount-namespace"
+CONSOLE_LIST = "/sys/class/tty/console/active"
+REFUSAL = ('Comm Port "COM1" cannot be opened\n/dev/ttyS0 is the system console: the kernel writes its messages '
+           'there, so it is never used as a clock line.\n')
+
+
+def wait_for(path, seconds):
+    deadline = time.time() + seconds
+    while not os.path.exists(path):
+        if time.time() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def run_for(program, words, env, far, seconds):
+    """Runs the program for that long; what reached the pty's far end, and what it logged."""
+    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True)
+    data = b""
+    started = time.time()
+    while time.time() - started < seconds:
+        try:
+            data += os.read(reader, 4096)
+        except BlockingIOError:
+            time.sleep(0.02)
+    proc.terminate()
+    try:
+        log = proc.communicate(timeout=10)[1]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        log = proc.communicate()[1]
+    os.close(reader)
+    return data, log
+
+
+def inside(program):
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/run/lock"], check=True)
+    folder = tempfile.mkdtemp(prefix="vk-console-")
+    near = os.path.join(folder, "near")
+    far = os.path.join(folder, "far")
+    socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
+                             stderr=subprocess.DEVNULL)
+    faults = []
+    try:
+        if not (wait_for(near, 5) and wait_for(far, 5)):
+            print("socat made no pty pair")
+            return 1
+        subprocess.run(["mount", "--bind", os.path.realpath(near), "/dev/ttyS0"], check=True)
+        consoles = os.path.join(folder, "console-active")
+        with open(consoles, "w") as f:
+            f.write("ttyS0 tty0\n")
+        subprocess.run(["mount", "--bind", consoles, CONSOLE_LIST], check=True)
+
+        config = os.path.join(folder, "config")
+        os.makedirs(config)
+        store = os.path.join(config, "VelmKronvex-M.conf")
+        with open(store, "w", encoding="latin-1") as f:
+            f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                   XDG_RUNTIME_DIR=os.path.join(folder, "run"))
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+
+        data, log = run_for(program, ["--service"], env, far, 3)
+        if data:
+            faults.append("the service sent %d bytes on the console" % len(data))
+        if REFUSAL not in log:
+            faults.append("the service did not say why: %r" % log)
+        if "--map-port COM1 DEVICE" not in log:
+            faults.append("the service did not name the --map-port command: %r" % log)
+        data, _ = run_for(program, ["COM1"], env, far, 2.5)
+        if data:
+            faults.append("the window sent %d bytes on the console" % len(data))
+
+        mapped = subprocess.run([program, "--map-port", "COM1", "/dev/ttyS0"], env=env, capture_output=True,
+                                text=True, timeout=30)
+        if mapped.returncode != 2 or "/dev/ttyS0: is the system console" not in mapped.stderr:
+            faults.append("--map-port COM1 /dev/ttyS0: exit %d, %r" % (mapped.returncode, mapped.stderr))
+
+        # The control: the same pty under its own name is a clock line, so the silence above means something.
+        with open(store, "a", encoding="latin-1") as f:
+            f.write("SerialDevice-COM1=%s\n" % near)
+        data, log = run_for(program, ["--service"], env, far, 4)
+        if len(data) < 50:
+            faults.append("the pty under its own name got %d bytes: the checks above prove nothing (%r)"
+                          % (len(data), log))
+    finally:
+        socat.kill()
+        socat.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+def main():
+    if sys.argv[1] == INSIDE:
+        return inside(sys.argv[2])
+    missing = [need for need in ("socat", "unshare") if shutil.which(need) is None]
+    if os.geteuid() != 0 or missing or not os.path.exists("/dev/ttyS0") or not os.path.exists(CONSOLE_LIST):
+        print("needs root, socat, unshare, /dev/ttyS0 and %s: skipped" % CONSOLE_LIST)
+        return 77
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
+                           sys.executable, "-B", os.path.abspath(__file__), INSIDE, sys.argv[1]]).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
