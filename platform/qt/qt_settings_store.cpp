@@ -50,11 +50,12 @@ std::string QtSettingsStore::FileName() const {
 #endif
 }
 
-std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault() {
+std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault(const QString& given) {
 #ifdef Q_OS_WIN
+    static_cast<void>(given);
     return std::nullopt;
 #else
-    const QString file = SettingsFilePath();
+    const QString file = given.isEmpty() ? SettingsFilePath() : given;
     const std::pair<QString, const char*> places[] = {{file, "settings file"},
                                                       {file + QStringLiteral(".lock"), "settings lock file"}};
     for (const auto& [path, what] : places) {
@@ -80,6 +81,7 @@ QString SectionKey(const std::string& key) {
 class FlushedSettings : public QSettings {
 public:
     FlushedSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, kProgramTitle) {}
+    explicit FlushedSettings(const QString& file) : QSettings(file, QSettings::IniFormat) {}
 
 protected:
     bool event(QEvent* event) override {
@@ -90,7 +92,10 @@ protected:
 
 }  // namespace
 
-QtSettingsStore::QtSettingsStore() : m_settings(std::make_unique<FlushedSettings>()) {
+QtSettingsStore::QtSettingsStore(QString file)
+    : m_file(std::move(file)),
+      m_settings(m_file.isEmpty() ? std::make_unique<FlushedSettings>()
+                                  : std::make_unique<FlushedSettings>(m_file)) {
     if (m_settings->status() != QSettings::NoError) Reopen();
 }
 
@@ -133,7 +138,8 @@ std::optional<std::string> QtSettingsStore::Flush() {
 void QtSettingsStore::Reopen() {
     // The writes still pending are kept: QSettings shares one cache among its
     // objects, and the new one is made before the old one goes.
-    auto fresh = std::make_unique<FlushedSettings>();
+    std::unique_ptr<QSettings> fresh =
+        m_file.isEmpty() ? std::make_unique<FlushedSettings>() : std::make_unique<FlushedSettings>(m_file);
     m_settings = std::move(fresh);
 }
 
@@ -187,7 +193,8 @@ bool IsReadOnly(const QString& path) {
 
 }  // namespace
 
-QtSettingsStore::QtSettingsStore() : m_path(SettingsFilePath()) {
+QtSettingsStore::QtSettingsStore(QString file)
+    : m_path(file.isEmpty() ? SettingsFilePath() : std::move(file)) {
     const QByteArray name = QFile::encodeName(m_path);
     struct stat info {};
     if (stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -210,7 +217,9 @@ QtSettingsStore::QtSettingsStore() : m_path(SettingsFilePath()) {
     if (const std::optional<std::string> bytes = ReadRegularFile(m_path).bytes)
         m_file = SettingsFileText::Parse(*bytes);
     // As with QSettings, a key the user's file lacks is read from the
-    // system-wide file of the same name (in /etc/xdg on most systems).
+    // system-wide file of the same name (in /etc/xdg on most systems); a
+    // system service's store stands alone.
+    if (m_path != SettingsFilePath()) return;
     const QString system = QLibraryInfo::path(QLibraryInfo::SettingsPath) + '/' +
                            QString::fromLatin1(kProgramTitle) + QStringLiteral(".conf");
     if (const std::optional<std::string> bytes = ReadRegularFile(system).bytes)

@@ -28,7 +28,9 @@ class QtSettingsStore : public SettingsStore {
 public:
     // Takes group and other permissions off an existing settings file of
     // this user's, and logs once that the file is read-only when it is.
-    QtSettingsStore();
+    // `file` names another store of the same form (a system service's, in its
+    // state directory); empty for the user's own.
+    explicit QtSettingsStore(QString file = {});
     // Flushes what is still pending; a failure is logged, as the program ends.
     ~QtSettingsStore() override;
     QtSettingsStore(const QtSettingsStore&) = delete;
@@ -52,12 +54,13 @@ public:
             return "The " + What + " " + Path + " is not a regular file.";
         }
     };
-    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
+    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault(const QString& file = {});
 
 private:
 #ifdef Q_OS_WIN
     void Reopen();
 
+    QString m_file;
     std::unique_ptr<QSettings> m_settings;
     bool m_pending = false;
 #else

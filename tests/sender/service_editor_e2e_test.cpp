@@ -49,6 +49,7 @@ private slots:
     void StuckServiceDoesNotHangTheWindow();
     void MalformedMessagesNeverChangeAGroup();
     void OtherVersionsRefuseEachOther();
+    void ImportShowsAtTheNextGroupSwitch();
 
 private:
     void StartService();
@@ -233,7 +234,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
          "the display text is longer than 20 characters"},
         {"a foreign protocol", "GET / HTTP/1.1\r\n\r\n", "message of 1195725856 bytes"},
         {"another version", Frame(HelloMessage{"x", ""}, 9),
-         "message format 9 where this program speaks format 1"},
+         "message format 9 where this program speaks format 2"},
     };
     const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     for (const Case& c : cases) {
@@ -258,7 +259,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
 }
 
 void ServiceEditorTest::OtherVersionsRefuseEachOther() {
-    // A service of another format answers this window's greeting, from its own thread
+    // A service of the first format answers this window's greeting, from its own thread
     // as another process would, while the window waits for the answer.
     const QString name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("other-version.socket");
     QLocalServer::removeServer(name);
@@ -268,7 +269,7 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
         listening = server.listen(name);
         if (!listening || !server.waitForNewConnection(5000)) return;
         QLocalSocket* socket = server.nextPendingConnection();
-        socket->write(Frame(HelloMessage{"VelmKronvex-M 9.0", "Using UDP:1"}, 2));
+        socket->write(Frame(HelloMessage{"VelmKronvex-M 2.1", "Using UDP:1"}, 1));
         socket->waitForBytesWritten(2000);
         socket->waitForDisconnected(3000);
     });
@@ -282,10 +283,36 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
     QCOMPARE(
         boxes.shown[0].text,
         std::string("The service that sends to the clocks for these settings cannot work with this window:\r"
-                    "message format 2 where this program speaks format 1\r"
+                    "message format 1 where this program speaks format 2\r"
                     "This window does not send to the clocks itself while that service runs."));
     QVERIFY(panels.history.empty());
     other.join();
+}
+
+void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
+    QComboBox* text = m_window->findChild<QComboBox*>("TextDisplay");
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QProcess import;
+    import.start(VK_PROGRAM_PATH, {"--import-groups", "-"});
+    QVERIFY(import.waitForStarted());
+    import.write("A=10-11\t8\t30\tIMPORTED\t0\n");
+    import.closeWriteChannel();
+    QVERIFY(import.waitForFinished(20000));
+    QCOMPARE(import.exitCode(), 0);
+    QTRY_COMPARE(m_tables.Groups[0].DisplayText, std::string("IMPORTED"));
+    // The shown group B stays as it is until the operator switches.
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QComboBox* letter = m_window->findChild<QComboBox*>("GroupLetter");
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Up);
+    QCOMPARE(letter->currentText(), QString("A"));
+    QCOMPARE(text->currentText(), QString("IMPORTED"));
+    QCOMPARE(m_window->findChild<QComboBox*>("GroupClockNumbers")->currentText(), QString("10-11"));
+    // The service stored it and sends it.
+    QCOMPARE(QtSettingsStore().Read("Group-A", ""), std::string("10-11\t8\t30\tIMPORTED\t0"));
+    bool sent = false;
+    for (const Received& p : Receive(8)) sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
+    QVERIFY(sent);
 }
 
 QTEST_MAIN(ServiceEditorTest)
