@@ -290,7 +290,7 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
 }
 
 void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
-    QComboBox* text = m_window->findChild<QComboBox*>("TextDisplay");
+    QComboBox* text = m_rig->window->findChild<QComboBox*>("TextDisplay");
     QCOMPARE(text->currentText(), QString("OLD"));
     QProcess import;
     import.start(VK_PROGRAM_PATH, {"--import-groups", "-"});
@@ -299,19 +299,19 @@ void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
     import.closeWriteChannel();
     QVERIFY(import.waitForFinished(20000));
     QCOMPARE(import.exitCode(), 0);
-    QTRY_COMPARE(m_tables.Groups[0].DisplayText, std::string("IMPORTED"));
+    QTRY_COMPARE(m_rig->tables.Groups[0].DisplayText, std::string("IMPORTED"));
     // The shown group B stays as it is until the operator switches.
     QCOMPARE(text->currentText(), QString("OLD"));
-    QComboBox* letter = m_window->findChild<QComboBox*>("GroupLetter");
+    QComboBox* letter = m_rig->window->findChild<QComboBox*>("GroupLetter");
     letter->setFocus();
     QTest::keyClick(letter, Qt::Key_Up);
     QCOMPARE(letter->currentText(), QString("A"));
     QCOMPARE(text->currentText(), QString("IMPORTED"));
-    QCOMPARE(m_window->findChild<QComboBox*>("GroupClockNumbers")->currentText(), QString("10-11"));
+    QCOMPARE(m_rig->window->findChild<QComboBox*>("GroupClockNumbers")->currentText(), QString("10-11"));
     // The service stored it and sends it.
     QCOMPARE(QtSettingsStore().Read("Group-A", ""), std::string("10-11\t8\t30\tIMPORTED\t0"));
     bool sent = false;
-    for (const Received& p : Receive(8)) sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
+    for (const ReceivedPacket& p : Receive(8)) sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
     QVERIFY(sent);
 }
 
