@@ -311,7 +311,8 @@ void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
     // The service stored it and sends it.
     QCOMPARE(QtSettingsStore().Read("Group-A", ""), std::string("10-11\t8\t30\tIMPORTED\t0"));
     bool sent = false;
-    for (const ReceivedPacket& p : Receive(8)) sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
+    for (const ReceivedPacket& p : Receive(8))
+        sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
     QVERIFY(sent);
 }
 
