@@ -1,20 +1,72 @@
 #include <QApplication>
-#include <QCoreApplication>
 #include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line.h"
-#include "core/app_info.h"
-#include "platform/qt/qt_settings_store.h"
-#include "port_commands.h"
+#include "headless.h"
 #include "program.h"
 #include "programs_common/event_log.h"
 #include "programs_common/termination.h"
-#include "sender/service.h"
+
+namespace {
+
+// Qt's messages while the window program looks for its display: held back,
+// and passed on once a display is found. When none can be opened Qt ends the
+// process with a fatal message; the program says instead, in one line, what
+// is missing and how to send without windows.
+struct DisplaySearch {
+    std::string programName;
+    std::string argument;
+    QtMessageHandler previous = nullptr;
+    std::vector<std::tuple<QtMsgType, QByteArray, QString>> held;
+};
+DisplaySearch* g_displaySearch = nullptr;
+
+void HoldWhileSearching(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    DisplaySearch& search = *g_displaySearch;
+    if (type != QtFatalMsg) {
+        search.held.emplace_back(type, QByteArray(context.category ? context.category : "default"), message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    std::string why = "DISPLAY is not set";
+    if (!display.isEmpty())
+        why = "DISPLAY " + display.toStdString() + " cannot be opened";
+    else if (!wayland.isEmpty())
+        why = "WAYLAND_DISPLAY " + wayland.toStdString() + " cannot be opened";
+    const std::string service =
+        search.programName + " --service" + (search.argument.empty() ? std::string() : " " + search.argument);
+    std::fprintf(stderr, "%s: the window program needs a display (%s); to send without windows, run: %s\n",
+                 search.programName.c_str(), why.c_str(), service.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Builds the application with the search in force.
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv, const std::string& programName,
+                                          const std::string& argument) {
+    DisplaySearch search{programName, argument, nullptr, {}};
+    g_displaySearch = &search;
+    search.previous = qInstallMessageHandler(HoldWhileSearching);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(search.previous);
+    g_displaySearch = nullptr;
+    for (const auto& [type, category, message] : search.held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        qt_message_output(type, context, message);
+    }
+    return app;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -41,74 +93,31 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     const CommandLineResult parsed = ParseCommandLine(words);
 #ifdef _WIN32
-    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
-        !parsed.Line.MapPorts.empty())
+    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || RunsWithoutWindow(parsed.Line))
         PrintToParentConsole();
 #endif
-    std::string programName = argc > 0 ? argv[0] : "velmkronvex";
-    programName.erase(0, programName.find_last_of("/\\") + 1);
-    if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", programName.c_str(), parsed.Error.c_str(),
-                     programName.c_str());
-        return 2;
-    }
+    const std::string programName = ProgramNameOf(argc, argv);
+    if (const std::optional<int> code = AnswerAtOnce(parsed, programName)) return *code;
     const CommandLine& line = parsed.Line;
-    if (line.Help) {
-        std::fputs(UsageText(programName).c_str(), stdout);
-        return 0;
-    }
-    if (line.Version) {
-        std::fputs(VersionText().c_str(), stdout);
-        return 0;
+    if (RunsWithoutWindow(line)) {
+        HandOverToLeanProgram(argv);
+        return RunWithoutWindow(argc, argv, line, programName);
     }
 
     int qtArgc = std::min(argc, 1);
-    // --log-file: the same log lines also go to the file.
-    auto startLogFile = [&line, &programName] {
-        if (line.LogFile.empty()) return true;
-        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
-        if (const std::optional<QString> failure = StartLogFile(path)) {
-            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
-                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
-            return false;
-        }
-        return true;
-    };
-    if (line.Service) {
-        // No display: the log goes to standard error, where a service
-        // manager's journal keeps it.
-        if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
-        QCoreApplication app(qtArgc, argv);
-        if (!startLogFile()) return 2;
-        // Checked before the store opens its file: a named pipe there would block for good.
-        if (const auto fault = QtSettingsStore::FindPlaceFault()) {
-            qCCritical(lcSettings).noquote()
-                << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
-            return 1;
-        }
-        Service service(line.Argument);
-        if (!service.Start()) return 1;
-        // Ending on request stops the timer and releases the line and its lock.
-        const TerminationWatch termination([] { QCoreApplication::quit(); });
-        return QCoreApplication::exec();
-    }
-    if (line.ListPorts || !line.MapPorts.empty()) {
-        const QCoreApplication app(qtArgc, argv);
-        return RunPortCommands(line, programName);
-    }
-    QApplication app(qtArgc, argv);
-    if (!startLogFile()) return 2;
-    Program program(QString::fromLocal8Bit(line.Argument.c_str()));
+    const std::unique_ptr<QApplication> app = OpenDisplay(qtArgc, argv, programName, line.Argument);
+    if (!StartLogFileOf(line, programName)) return 2;
+    Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast, line.System);
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.
-    const TerminationWatch termination([&program] { program.Close(); });
+    const TerminationWatch termination([&program] { program.Terminate(); });
 #ifdef Q_OS_WIN
     // Windows asks the program before the session ends (WM_QUERYENDSESSION)
-    // and ends it soon after: it closes then as Exit closes it, saving what
-    // Exit saves.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&program](QSessionManager&) { program.Close(); });
+    // and ends it soon after: it ends then as Exit ends it, saving what Exit
+    // saves.
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
+                     [&program](QSessionManager&) { program.Terminate(); });
 #endif
     return QApplication::exec();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/modMain.h"
 #include "core/preset_choice.h"
@@ -10,6 +12,8 @@
 class ClockHealthService;
 class ClockHealthWatch;
 class EditorLink;
+class GroupOverlayStore;
+class SettingsStore;
 class frmComm;
 class frmMain;
 class frmSplash;
@@ -26,7 +30,10 @@ class QtSettingsStore;
 // started in order by Main.
 class Program : public StartupWindows {
 public:
-    explicit Program(QString argument);
+    // `broadcast`: the IPv4 address for UDP packets; empty for the broadcast address.
+    // `system`: the window edits the system service of the argument (or the
+    // one that runs), whose groups it loads over its socket.
+    explicit Program(QString argument, std::string broadcast = "", bool system = false);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -38,6 +45,11 @@ public:
     [[nodiscard]] int ExitCode() const { return m_exitCode; }
     // Closes the main window, which ends the program.
     void Close();
+    // A request to terminate (a session ending, a service manager): the
+    // program ends as Exit ends it, even with a dialog open. Each open
+    // question gets the answer of its Cancel, so nothing is half applied;
+    // what the sender was already handed stays applied and stored.
+    void Terminate();
 
     void ShowSplash() override;
     void LoadMainHidden() override;
@@ -48,16 +60,25 @@ public:
     void LoadSender() override;
 
 private:
+    // The store the windows use: the user's, or for a system service the
+    // user's with the service's groups over it.
+    SettingsStore& Store();
+    // The groups of the system service; false (a box says why) when it cannot be reached.
+    bool LoadSystemGroups();
     void CloseOtherWindows();
     void WatchPanelOne();
     std::optional<PresetChoice> OpenPresets();
 
     QString m_argument;
+    std::string m_broadcast;
+    bool m_system = false;
+    std::string m_systemLink;  // the system service's instance
     int m_exitCode = 0;
     ClockTables m_tables;
     // Outlives the sender that fills it and the window that shows it.
     std::unique_ptr<ClockStatus> m_status;
     std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<GroupOverlayStore> m_overlay;
     std::unique_ptr<QtMessageBoxes> m_boxes;
     std::unique_ptr<QtClocks> m_clocks;
     std::unique_ptr<QtEventPump> m_pump;
@@ -70,4 +91,5 @@ private:
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ClockHealthWatch> m_clockHealthWatch;
     std::unique_ptr<EditorLink> m_editor;
+    std::unique_ptr<QObject> m_dialogCloser;
 };

@@ -1,5 +1,6 @@
 #include "clock_preview.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,8 @@ constexpr const char* kArrow = "\xE2\x86\x92";  // a rightwards arrow in UTF-8
 constexpr std::array<const char*, 7> kDayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<const char*, 13> kNumberWords = {
-    "no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"};
-
-std::string Number(int64_t n) {
-    return n >= 0 && n < static_cast<int64_t>(kNumberWords.size()) ? kNumberWords[static_cast<size_t>(n)]
-                                                                   : std::to_string(n);
-}
-
 std::string Counted(int64_t n, const char* unit) {
-    return Number(n) + " " + unit + (n == 1 ? "" : "s");
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
 }
 
 std::string TwoDigits(int n) {
@@ -63,51 +56,68 @@ std::string ChangeText(const ClockChange& change) {
     return DateText(before) + " " + at + " " + std::string(kArrow) + " " + HourMinute(after);
 }
 
-// How the group's starts (or ends) differ from the reference's; empty when they agree.
-std::optional<std::string> Difference(const char* verb, const std::vector<ClockChange>& group,
-                                      const std::vector<ClockChange>& reference, bool& comparable) {
-    if (group.size() != reference.size()) {
-        comparable = false;
-        return std::nullopt;
+// The change of the reference nearest to a group's change, of the same kind
+// (a start of daylight saving with a start, an end with an end); the earlier
+// of two as near.
+const ClockChange* Nearest(const ClockChange& change, const std::vector<ClockChange>& reference) {
+    const ClockChange* nearest = nullptr;
+    for (const ClockChange& candidate : reference) {
+        if (candidate.StartsDaylight() != change.StartsDaylight()) continue;
+        if (!nearest || std::llabs(candidate.utc - change.utc) < std::llabs(nearest->utc - change.utc))
+            nearest = &candidate;
     }
-    for (size_t i = 0; i < group.size(); ++i) {
-        if (group[i].offsetAfterMinutes != reference[i].offsetAfterMinutes ||
-            group[i].offsetBeforeMinutes != reference[i].offsetBeforeMinutes) {
-            comparable = false;
-            return std::nullopt;
-        }
-    }
-    for (size_t i = 0; i < group.size(); ++i) {
-        const int64_t diff = group[i].utc - reference[i].utc;
-        if (diff != 0) {
-            return std::string(verb) + " " + SpanInWords(std::llabs(diff)) +
-                   (diff < 0 ? " earlier" : " later");
-        }
-    }
-    return std::nullopt;
+    return nearest;
 }
 
-std::string Note(const std::vector<ClockChange>& group, const ReferenceZone& reference) {
-    if (group.empty()) return "No daylight-saving changes, unlike " + reference.name;
-    if (reference.changes.empty()) return "Changes for daylight saving, unlike " + reference.name;
-    auto split = [](const std::vector<ClockChange>& changes, bool starts) {
-        std::vector<ClockChange> part;
-        for (const ClockChange& c : changes) {
-            if (c.StartsDaylight() == starts) part.push_back(c);
-        }
-        return part;
-    };
-    bool comparable = true;
-    const auto starts = Difference("starts", split(group, true), split(reference.changes, true), comparable);
-    const auto ends = Difference("ends", split(group, false), split(reference.changes, false), comparable);
-    std::string text;
-    if (!comparable) {
-        text = "changes at other times than " + reference.name;
-    } else if (starts && ends) {
-        text = *starts + " and " + *ends + " than " + reference.name;
-    } else {
-        text = (starts ? *starts : *ends) + " than " + reference.name;
+// "1 week later", "1 hour earlier", "4 weeks later (1 hour earlier in the
+// day)": whole days first, then what is left of the time of day, so that a
+// change a few weeks and an hour apart reads as weeks.
+std::string Shift(int64_t seconds) {
+    int64_t days = seconds / kDay;
+    int64_t rest = seconds % kDay;
+    if (rest > kDay / 2) {
+        ++days;
+        rest -= kDay;
+    } else if (rest < -kDay / 2) {
+        --days;
+        rest += kDay;
     }
+    const auto way = [](int64_t n) { return n < 0 ? " earlier" : " later"; };
+    if (days == 0) return SpanInWords(std::llabs(rest)) + way(rest);
+    std::string text = SpanInWords(std::llabs(days) * kDay) + way(days);
+    if (rest != 0) text += " (" + SpanInWords(std::llabs(rest)) + way(rest) + " in the day)";
+    return text;
+}
+
+std::string Note(const std::vector<ClockChange>& group, const ReferenceZone& reference, int64_t utcNow) {
+    bool referenceChanges = false;
+    for (const ClockChange& c : reference.changes)
+        referenceChanges |= c.utc > utcNow && c.utc <= utcNow + kPreviewHorizonSeconds;
+    if (group.empty()) {
+        return referenceChanges ? "No daylight-saving changes, unlike " + reference.name : std::string();
+    }
+    if (!referenceChanges) return "Changes for daylight saving, unlike " + reference.name;
+
+    // The group's next start and next end, each against the nearest change of its kind.
+    std::vector<std::string> differences;
+    for (const bool starts : {true, false}) {
+        const auto first = std::find_if(group.begin(), group.end(), [starts](const ClockChange& c) {
+            return c.StartsDaylight() == starts;
+        });
+        if (first == group.end()) continue;
+        const ClockChange* paired = Nearest(*first, reference.changes);
+        if (!paired || paired->offsetBeforeMinutes != first->offsetBeforeMinutes ||
+            paired->offsetAfterMinutes != first->offsetAfterMinutes) {
+            return "Changes at other times than " + reference.name;
+        }
+        if (first->utc != paired->utc)
+            differences.push_back(std::string(starts ? "starts " : "ends ") +
+                                  Shift(first->utc - paired->utc));
+    }
+    if (differences.empty()) return {};
+    std::string text = differences.front();
+    if (differences.size() == 2) text += " and " + differences.back();
+    text += " than " + reference.name;
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
 }
@@ -115,7 +125,7 @@ std::string Note(const std::vector<ClockChange>& group, const ReferenceZone& ref
 }  // namespace
 
 std::string SpanInWords(int64_t seconds) {
-    if (seconds % kWeek == 0) return Counted(seconds / kWeek, "week");
+    if (seconds != 0 && seconds % kWeek == 0) return Counted(seconds / kWeek, "week");
     std::string text;
     auto add = [&text](int64_t n, const char* unit) {
         if (n == 0) return;
@@ -161,9 +171,11 @@ GroupPreview PreviewGroup(int zonePosition, int daylightPosition, int64_t utcNow
         if (const auto more = NextClockChange(zone, daylight, preview.nextChanges.back().utc))
             preview.nextChanges.push_back(*more);
     }
-    if (reference && ZoneStandardOffsetMinutes(zone) == reference->standardOffsetMinutes &&
-        year != reference->changes) {
-        preview.note = Note(year, *reference);
+    if (reference && ZoneStandardOffsetMinutes(zone) == reference->standardOffsetMinutes) {
+        // The next start and the next end, even where one of them lies a few
+        // days more than a year ahead (a weekday rule drifts through the dates).
+        preview.note =
+            Note(ClockChanges(zone, daylight, utcNow, utcNow + kReferenceAfterSeconds), *reference, utcNow);
     }
     return preview;
 }

@@ -11,9 +11,15 @@
 // positions, for the operator to check a choice before applying it.
 
 inline constexpr int64_t kPreviewHorizonSeconds = int64_t{365} * 86400;
+// The reference zone's changes are wanted from this long before now to
+// kReferenceAfterSeconds after it: each of the group's changes in the coming
+// year is compared with the nearest change of the same kind, which may lie
+// in the past or beyond the year.
+inline constexpr int64_t kReferenceBeforeSeconds = kPreviewHorizonSeconds;
+inline constexpr int64_t kReferenceAfterSeconds = 2 * kPreviewHorizonSeconds;
 
 // A zone of the system's time-zone database (this computer's), to compare a
-// group with: its standard offset and its changes over the preview horizon.
+// group with: its standard offset and its changes around now, in order.
 struct ReferenceZone {
     std::string name;  // "Australia/Sydney"
     int standardOffsetMinutes = 0;
@@ -42,7 +48,7 @@ struct PreviewLines {
 };
 [[nodiscard]] PreviewLines PreviewText(const GroupPreview& preview);
 
-// "one hour", "one week", "3 weeks", "6 days 23 hours".
+// "1 hour", "1 week", "3 weeks", "6 days 23 hours": always in digits.
 [[nodiscard]] std::string SpanInWords(int64_t seconds);
 // "UTC-5", "UTC+5:30", "UTC+0".
 [[nodiscard]] std::string UtcOffsetText(int minutes);

@@ -18,7 +18,8 @@ std::vector<std::string> SplitStoredHistory(const std::string& stored) {
     std::vector<std::string> entries;
     size_t start = 0;
     for (int piece = 0; piece < kSavedHistoryEntries && start <= stored.size(); ++piece) {
-        size_t end = stored.find('\t', start);
+        // The last piece takes the rest of the text, its TABs with it (as blanks).
+        size_t end = piece + 1 < kSavedHistoryEntries ? stored.find('\t', start) : std::string::npos;
         if (end == std::string::npos) end = stored.size();
         const std::string entry = TrimBlanks(CleanRecordText(stored.substr(start, end - start)));
         if (!entry.empty()) entries.push_back(entry);

@@ -9,13 +9,17 @@
 
 inline constexpr int kSavedHistoryEntries = 10;
 
+// A display text holds at most this many characters: the packet's text field.
+inline constexpr int kDisplayTextLength = 20;
+
 // TAB, CR or LF.
 [[nodiscard]] bool IsRecordBreak(char c);
 
 // The text with each TAB, CR and LF turned into a blank.
 [[nodiscard]] std::string CleanRecordText(const std::string& text);
 
-// The entries of a stored history, in stored order: the first ten pieces
-// between TABs (anything after the tenth piece is dropped), each with CR and
-// LF turned into blanks and trimmed of blanks; empty pieces are skipped.
+// The entries of a stored history, in stored order: the text split at TABs
+// into ten pieces at most, the tenth taking the rest of the text; each piece
+// with TAB, CR and LF turned into blanks and trimmed of blanks; empty pieces
+// are skipped.
 [[nodiscard]] std::vector<std::string> SplitStoredHistory(const std::string& stored);

@@ -6,19 +6,33 @@
 #include "link/send_cycle.h"
 
 void ClockStatus::CountCycle(const GroupTable& sendGroups) {
-    m_inCycle.reset();
-    m_cycleGroup.fill(-1);
+    m_state.InCycle.reset();
+    m_state.CycleGroup.fill(-1);
+    m_state.Groups = {};
     // A clock listed by two groups is reached through the first (lowest) one.
     for (int16_t g = kGroupCount - 1; g >= 0; --g) {
         const GroupRecord& group = sendGroups[static_cast<size_t>(g)];
         for (size_t clock = 0; clock < kClockCount; ++clock) {
             if (group.Clocks[clock] == 0) continue;
-            m_inCycle.set(clock);
-            m_cycleGroup[clock] = g;
+            m_state.InCycle.set(clock);
+            m_state.CycleGroup[clock] = g;
         }
     }
-    m_progress.InCycle = static_cast<int>(m_inCycle.count());
-    m_progress.FullRoundMs = int64_t{m_progress.InCycle} * kTickMs;
+    for (size_t clock = 0; clock < kClockCount; ++clock) {
+        const int16_t g = m_state.CycleGroup[clock];
+        if (g < 0) continue;
+        const GroupRecord& group = sendGroups[static_cast<size_t>(g)];
+        GroupCodes& codes = m_state.Groups[static_cast<size_t>(g)];
+        ++codes.Clocks;
+        codes.ZoneIndex = group.ZoneIndex;
+        codes.ZoneCode = ZoneCode(group.ZoneIndex);
+        codes.DaylightIndex = group.DaylightIndex;
+        codes.DaylightCode = DaylightCode(group.DaylightIndex);
+    }
+    RoundProgress& progress = m_state.Progress;
+    progress.InCycle = static_cast<int>(m_state.InCycle.count());
+    progress.FullRoundMs = int64_t{progress.InCycle} * kTickMs;
+    m_state.CycleStamp = m_state.Version + 1;
     m_cycleStale = false;
 }
 
@@ -28,7 +42,7 @@ void ClockStatus::RecordPacket(const GroupTable& sendGroups, int16_t group, cons
     const int clock = packet[9];
     if (clock >= kClockCount || group < 0 || group >= kGroupCount) return;
 
-    ClockRecord& record = m_clocks[static_cast<size_t>(clock)];
+    ClockRecord& record = m_state.Clocks[static_cast<size_t>(clock)];
     const GroupRecord& source = sendGroups[static_cast<size_t>(group)];
     record.Sent = true;
     record.Group = group;
@@ -41,36 +55,40 @@ void ClockStatus::RecordPacket(const GroupTable& sendGroups, int16_t group, cons
     std::copy_n(packet.begin() + 12, record.Text.size(), record.Text.begin());
     record.Duration = packet[32] | (packet[33] << 8) | (packet[34] << 16);
     record.WriteOk = !failure.has_value();
+    ++record.PacketsSent;
+    if (failure) ++record.PacketsFailed;
     if (failure) {
         record.Failure = *failure;
     } else {
         record.Failure.clear();
     }
+    m_state.ClockStamps[static_cast<size_t>(clock)] = m_state.Version + 1;
 
     // One event when writes start failing and one when they get through again.
     if (failure) {
-        if (!m_failing) {
+        if (!m_state.WriteFailing) {
             AddEvent(LinkEventKind::WriteFailed,
                      "Write to clock " + std::to_string(clock) + " failed: " + *failure, whenMs);
         }
-        m_failing = true;
+        m_state.WriteFailing = true;
         ++m_failedWrites;
-    } else if (m_failing) {
+    } else if (m_state.WriteFailing) {
         AddEvent(LinkEventKind::WriteRecovered,
                  "Writes succeed again from clock " + std::to_string(clock) + ", after " +
                      std::to_string(m_failedWrites) + " failed",
                  whenMs);
-        m_failing = false;
+        m_state.WriteFailing = false;
         m_failedWrites = 0;
     }
 
+    RoundProgress& progress = m_state.Progress;
     m_doneThisRound.set(static_cast<size_t>(clock));
-    const std::bitset<kClockCount> done = m_doneThisRound & m_inCycle;
-    m_progress.Done = static_cast<int>(done.count());
-    if (m_inCycle.any() && done == m_inCycle) {
-        ++m_progress.Round;
-        m_progress.LastRoundEndMs = whenMs;
-        m_progress.Done = 0;
+    const std::bitset<kClockCount> done = m_doneThisRound & m_state.InCycle;
+    progress.Done = static_cast<int>(done.count());
+    if (m_state.InCycle.any() && done == m_state.InCycle) {
+        ++progress.Round;
+        progress.LastRoundEndMs = whenMs;
+        progress.Done = 0;
         m_doneThisRound.reset();
     }
     Changed();
@@ -92,15 +110,41 @@ void ClockStatus::RecordSetUp(bool ok, const std::string& text, int64_t whenMs) 
     Changed();
 }
 
+void ClockStatus::RecordClockHealth(const ClockHealth& health) {
+    if (health == m_state.Health) return;
+    m_state.Health = health;
+    Changed();
+}
+
+void ClockStatus::Load(ClockStatusSnapshot snapshot) {
+    // Stamps and versions stay comparable with what a reader saw before.
+    const uint64_t version = std::max(m_state.Version, snapshot.Version);
+    for (size_t clock = 0; clock < kClockCount; ++clock) {
+        const ClockRecord& now = snapshot.Clocks[clock];
+        const ClockRecord& before = m_state.Clocks[clock];
+        const bool same = now.Sent == before.Sent && now.WhenMs == before.WhenMs &&
+                          now.Group == before.Group && now.WriteOk == before.WriteOk &&
+                          now.Failure == before.Failure;
+        snapshot.ClockStamps[clock] = same ? m_state.ClockStamps[clock] : version + 1;
+    }
+    const bool sameCycle = snapshot.InCycle == m_state.InCycle && snapshot.CycleGroup == m_state.CycleGroup &&
+                           snapshot.Groups == m_state.Groups;
+    snapshot.CycleStamp = sameCycle ? m_state.CycleStamp : version + 1;
+    snapshot.Version = version;
+    m_state = std::move(snapshot);
+    m_cycleStale = false;
+    Changed();
+}
+
 void ClockStatus::AddEvent(LinkEventKind kind, std::string text, int64_t whenMs) {
-    if (m_events.size() == kLinkEventCapacity) m_events.pop_front();
-    m_events.push_back({whenMs, kind, std::move(text)});
-    ++m_eventsAdded;
-    if (m_sink) m_sink(m_events.back());
+    if (m_state.Events.size() == kLinkEventCapacity) m_state.Events.pop_front();
+    m_state.Events.push_back({whenMs, kind, std::move(text)});
+    ++m_state.EventsAdded;
+    if (m_sink) m_sink(m_state.Events.back());
 }
 
 void ClockStatus::Changed() {
-    ++m_version;
+    ++m_state.Version;
     if (m_listener) m_listener();
 }
 

@@ -49,7 +49,9 @@ std::string UsbId(const SystemPort& port) {
     return text;
 }
 
-std::string AccessText(const DeviceFacts& facts) {
+std::string AccessText(const PortRow& row) {
+    const DeviceFacts& facts = row.Facts;
+    if (row.Console) return "no (system console)";
     switch (facts.Kind) {
         case DeviceKind::Unknown:
             return "unknown";
@@ -72,7 +74,41 @@ std::string ComHint(const PortRow& row) {
     return row.ComNumbers.empty() ? row.Device : row.Device + " (" + JoinComNames(row.ComNumbers) + ")";
 }
 
+const char* const kConsoleReason =
+    "the system console: the kernel writes its messages there, so it is never used as a clock line.";
+
+// The ports there are, besides the device tried and the console, and how to
+// make COM<n> open one of them.
+std::vector<std::string> MappingAdvice(int32_t comNumber, const std::string& device,
+                                       const std::vector<PortRow>& ports, const std::string& programName) {
+    std::vector<const PortRow*> present;
+    for (const PortRow& row : ports) {
+        if (row.Facts.Kind == DeviceKind::CharacterDevice && row.Device != device && !row.Console)
+            present.push_back(&row);
+    }
+    std::vector<std::string> lines;
+    if (present.empty()) {
+        lines.push_back("No serial ports found.");
+    } else {
+        std::string list;
+        for (const PortRow* row : present) list += (list.empty() ? "" : ", ") + ComHint(*row);
+        lines.push_back("Serial ports found: " + list + ".");
+    }
+    const std::string target = present.size() == 1 ? present[0]->Device : "DEVICE";
+    lines.push_back("To open " + std::string(present.size() == 1 ? "it" : "another device") + " as " +
+                    ComName(comNumber) + ", run: " + programName + " --map-port " + ComName(comNumber) + " " +
+                    target);
+    lines.push_back("or set " + SerialDeviceKey(comNumber) + " in the settings.");
+    return lines;
+}
+
 }  // namespace
+
+bool IsSystemConsole(const std::string& realPath, const std::vector<std::string>& consoleNames) {
+    if (realPath == "/dev/console") return true;
+    return std::any_of(consoleNames.begin(), consoleNames.end(),
+                       [&](const std::string& name) { return !name.empty() && realPath == "/dev/" + name; });
+}
 
 std::vector<PortRow> ListPorts(SerialDevices& devices, const std::map<int32_t, std::string>& mappings) {
     std::vector<PortRow> rows;
@@ -103,7 +139,9 @@ std::vector<PortRow> ListPorts(SerialDevices& devices, const std::map<int32_t, s
         }
         row->ComNumbers.push_back(number);
     }
+    const std::vector<std::string> consoles = devices.ConsoleNames();
     for (PortRow& row : rows) {
+        row.Console = IsSystemConsole(row.Facts.RealPath, consoles);
         std::sort(row.ComNumbers.begin(), row.ComNumbers.end());
         if (row.Facts.Kind != DeviceKind::Missing) row.StableName = devices.StableName(row.Device);
     }
@@ -133,8 +171,7 @@ std::string FormatPortTable(const std::vector<PortRow>& rows) {
         {"COM", "DEVICE", "STABLE NAME", "DESCRIPTION", "MANUFACTURER", "USB ID", "SERIAL NUMBER", "ACCESS"}};
     for (const PortRow& row : rows) {
         table.push_back({JoinComNames(row.ComNumbers), row.Device, row.StableName, row.Port.Description,
-                         row.Port.Manufacturer, UsbId(row.Port), row.Port.SerialNumber,
-                         AccessText(row.Facts)});
+                         row.Port.Manufacturer, UsbId(row.Port), row.Port.SerialNumber, AccessText(row)});
     }
     std::vector<size_t> widths(table[0].size(), 0);
     for (std::vector<std::string>& line : table) {
@@ -153,6 +190,10 @@ std::string FormatPortTable(const std::vector<PortRow>& rows) {
         text += out + "\n";
     }
     for (const PortRow& row : rows) {
+        if (row.Console) {
+            text += "\n" + ComHint(row) + ": " + kConsoleReason + "\n";
+            continue;
+        }
         const std::vector<std::string> advice = AccessAdvice(row.Facts);
         if (!advice.empty()) text += "\n" + ComHint(row) + ": " + Join(advice, "\n") + "\n";
     }
@@ -183,27 +224,17 @@ std::vector<std::string> AccessAdvice(const DeviceFacts& facts) {
 }
 
 std::string OpenFailureDescription(int32_t comNumber, const std::string& device, const std::string& failure,
-                                   const DeviceFacts& facts, const std::vector<PortRow>& ports,
+                                   const DeviceFacts& facts, bool mapped, const std::vector<PortRow>& ports,
                                    const std::string& programName) {
     std::vector<std::string> lines = {device + ": " + failure};
-    if (facts.Kind == DeviceKind::Missing) {
-        std::vector<const PortRow*> present;
-        for (const PortRow& row : ports) {
-            if (row.Facts.Kind == DeviceKind::CharacterDevice && row.Device != device)
-                present.push_back(&row);
-        }
-        if (present.empty()) {
-            lines.push_back("No serial ports found.");
-        } else {
-            std::string list;
-            for (const PortRow* row : present) list += (list.empty() ? "" : ", ") + ComHint(*row);
-            lines.push_back("Serial ports found: " + list + ".");
-        }
-        const std::string target = present.size() == 1 ? present[0]->Device : "DEVICE";
-        lines.push_back("To open " + std::string(present.size() == 1 ? "it" : "another device") + " as " +
-                        ComName(comNumber) + ", run: " + programName + " --map-port " + ComName(comNumber) +
-                        " " + target);
-        lines.push_back("or set " + SerialDeviceKey(comNumber) + " in the settings.");
+    if (facts.Kind == DeviceKind::Missing && mapped) {
+        // The setting names the right device, which is only not there now:
+        // mapping COM<n> to whatever is present would lose it.
+        lines.push_back(SerialDeviceKey(comNumber) + " maps " + ComName(comNumber) +
+                        " to this device: is it plugged in?");
+    } else if (facts.Kind == DeviceKind::Missing) {
+        const std::vector<std::string> advice = MappingAdvice(comNumber, device, ports, programName);
+        lines.insert(lines.end(), advice.begin(), advice.end());
     } else {
         const std::vector<std::string> advice = AccessAdvice(facts);
         lines.insert(lines.end(), advice.begin(), advice.end());
@@ -231,6 +262,17 @@ std::string WindowsOpenFailureDescription(int32_t comNumber, const std::string& 
     return Join(lines, "\r");
 }
 
+std::string ConsoleRefusal(int32_t comNumber, const std::string& device, const std::string& realPath,
+                           const std::vector<PortRow>& ports, const std::string& programName) {
+    const std::string named =
+        realPath.empty() || realPath == device ? device : device + " (" + realPath + ")";
+    std::vector<std::string> lines = {named + " is " + kConsoleReason};
+    const std::vector<std::string> advice =
+        MappingAdvice(comNumber, realPath.empty() ? device : realPath, ports, programName);
+    lines.insert(lines.end(), advice.begin(), advice.end());
+    return Join(lines, "\r");
+}
+
 std::variant<PortMapping, std::string> PlanPortMapping(SerialDevices& devices, const std::string& comText,
                                                        const std::string& deviceText) {
     const std::optional<LinkChoice> choice =
@@ -254,6 +296,7 @@ std::variant<PortMapping, std::string> PlanPortMapping(SerialDevices& devices, c
         case DeviceKind::CharacterDevice:
             break;
     }
+    if (IsSystemConsole(facts.RealPath, devices.ConsoleNames())) return device + ": is " + kConsoleReason;
     const std::optional<bool> terminal = devices.IsTerminal(device);
     if (terminal == false) return device + ": is not a terminal device";
 
@@ -335,14 +378,20 @@ std::optional<std::string> AdvisingSerialPort::SetSettings(const std::string& li
 }
 
 std::optional<std::string> AdvisingSerialPort::Open() {
+    const std::string device = SerialDeviceOf(m_store, m_number);
+    const DeviceFacts facts = m_devices.Inspect(device);
+    const std::map<int32_t, std::string> mappings = SerialMappings(m_store);
+    if (IsSystemConsole(facts.RealPath, m_devices.ConsoleNames()))
+        return ConsoleRefusal(m_number, device, facts.RealPath, ListPorts(m_devices, mappings),
+                              kProgramCommand);
     const std::optional<std::string> failure = m_port.Open();
     if (!failure) return failure;
-    const std::string device = SerialDeviceOf(m_store, m_number);
 #ifdef _WIN32
     return WindowsOpenFailureDescription(m_number, device, *failure, ListPorts(m_devices, {}));
 #else
     return OpenFailureDescription(m_number, device, *failure, m_devices.Inspect(device),
-                                  ListPorts(m_devices, SerialMappings(m_store)), kProgramCommand);
+                                  mappings.contains(m_number), ListPorts(m_devices, mappings),
+                                  kProgramCommand);
 #endif
 }
 

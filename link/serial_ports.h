@@ -23,11 +23,16 @@ struct PortRow {
     std::string StableName;
     SystemPort Port;  // empty where the system does not report the device
     DeviceFacts Facts;
+    bool Console = false;  // the system console: never a clock line
     bool operator==(const PortRow&) const = default;
 };
 
 [[nodiscard]] std::vector<PortRow> ListPorts(SerialDevices& devices,
                                              const std::map<int32_t, std::string>& mappings);
+
+// Whether a device, every link resolved, is one the system console writes
+// to: /dev/<name> for a kernel name in the console list, or /dev/console.
+[[nodiscard]] bool IsSystemConsole(const std::string& realPath, const std::vector<std::string>& consoleNames);
 
 // The table of --list-ports, with a note per device this user cannot open,
 // and how to list a device the system does not report.
@@ -42,11 +47,12 @@ struct PortRow {
 
 // The description below the first line of the "cannot be opened" message:
 // the device tried and the system's words, then on a missing device the
-// ports there are and how to map one, on a refused one how to get access.
+// ports there are and how to map one (or, where a setting maps COM<n> to
+// it, only that it is not there), on a refused one how to get access.
 // Lines are separated by a carriage return.
 [[nodiscard]] std::string OpenFailureDescription(int32_t comNumber, const std::string& device,
                                                  const std::string& failure, const DeviceFacts& facts,
-                                                 const std::vector<PortRow>& ports,
+                                                 bool mapped, const std::vector<PortRow>& ports,
                                                  const std::string& programName);
 
 // The same description on Windows, where COM<n> is the port's own name: the
@@ -55,6 +61,12 @@ struct PortRow {
 [[nodiscard]] std::string WindowsOpenFailureDescription(int32_t comNumber, const std::string& portName,
                                                         const std::string& failure,
                                                         const std::vector<PortRow>& ports);
+
+// The description for a device that is the system console, which is never
+// opened: which device it is, why not, and how to map another one.
+[[nodiscard]] std::string ConsoleRefusal(int32_t comNumber, const std::string& device,
+                                         const std::string& realPath, const std::vector<PortRow>& ports,
+                                         const std::string& programName);
 
 struct PortMapping {
     int32_t ComNumber = 0;
@@ -89,7 +101,8 @@ struct CommandOutcome {
                                               const std::string& programName);
 
 // A serial port whose open failure names the device it tried and what to do
-// about it. Everything else passes through unchanged.
+// about it; the system console is refused before it is opened. Everything
+// else passes through unchanged.
 class AdvisingSerialPort : public SerialPort {
 public:
     AdvisingSerialPort(SerialPort& port, SerialDevices& devices, SettingsStore& store);

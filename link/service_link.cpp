@@ -12,8 +12,7 @@ LinkStep LinkRetry::After(LinkOutcome outcome, const std::string& text) {
             step.LogLine = "Sending: " + text;
             break;
         case LinkOutcome::Held:
-            step.LogLine = "Not sending: another process sends on " + text + "; trying again every " +
-                           std::to_string(kLinkRetryMs / 1000) + " s";
+            step.LogLine = text + "; trying again every " + std::to_string(kLinkRetryMs / 1000) + " s";
             break;
         case LinkOutcome::Failed:
             step.LogLine = text + "\rTrying again every " + std::to_string(kLinkRetryMs / 1000) + " s";
@@ -54,12 +53,29 @@ std::string FileNameOf(const std::string& text) {
 
 }  // namespace
 
-std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice) {
-    if (choice.LinkMode == kLinkUdp) return "udp-" + std::to_string(choice.Port);
+std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice,
+                         const std::string& udpAddress) {
+    if (choice.LinkMode == kLinkUdp) {
+        std::string address;
+        for (const char c : udpAddress) address += c == '.' ? '-' : c;
+        return "udp-" + (address.empty() ? "" : FileNameOf(address) + "-") + std::to_string(choice.Port);
+    }
     return "serial-" + FileNameOf(serialDevice);
 }
 
-std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice) {
-    if (choice.LinkMode == kLinkUdp) return "UDP:" + std::to_string(choice.Port);
+std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice,
+                          const std::string& udpAddress) {
+    if (choice.LinkMode == kLinkUdp)
+        return "UDP:" + std::to_string(choice.Port) + (udpAddress.empty() ? "" : " to " + udpAddress);
     return "COM" + std::to_string(choice.Port) + " (" + serialDevice + ")";
+}
+
+std::string LineInUseText(const std::string& place, int64_t holderPid) {
+    return "Line " + place + " in use by " +
+           (holderPid > 0 ? "process " + std::to_string(holderPid) : std::string("another process"));
+}
+
+std::string LineLockFailureText(const std::string& place, const std::string& lockFile,
+                                const std::string& error) {
+    return "Line " + place + " cannot be locked for this sender\r" + lockFile + ": " + error;
 }

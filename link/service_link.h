@@ -19,7 +19,7 @@ inline constexpr const char* kLineInUseText = "Line in Use by Another Sender";
 // The outcome of one attempt to open the link.
 enum class LinkOutcome {
     Open,    // sending; the text is panel 2
-    Held,    // another process sends on this line; the text names the line
+    Held,    // another process sends on this line; the text is LineInUseText
     Failed,  // the link refused; the text is the message the window would show
 };
 
@@ -53,7 +53,20 @@ private:
 // port, or the serial device the port number opens. Only letters, digits,
 // '-' and '_' appear in it (any other byte is written as _ and two hex digits),
 // so it is a plain file name and two devices never share one.
-[[nodiscard]] std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice);
+// UDP packets sent to another address than the broadcast one are another
+// line: its address joins the name ("udp-10-1-2-255-5000").
+[[nodiscard]] std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice,
+                                       const std::string& udpAddress = "");
 
-// Where the line is, for messages: "UDP:5000", "COM7 (/dev/ttyUSB0)".
-[[nodiscard]] std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice);
+// Where the line is, for messages: "UDP:5000", "UDP:5000 to 10.1.2.255", "COM7 (/dev/ttyUSB0)".
+// `udpAddress` is empty for the broadcast address.
+[[nodiscard]] std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice,
+                                        const std::string& udpAddress = "");
+
+// "Line UDP:5000 in use by process 1234"; "by another process" when the
+// holder cannot be learnt (0).
+[[nodiscard]] std::string LineInUseText(const std::string& place, int64_t holderPid);
+
+// The line's lock could not be taken at all: the lock file and the system's words.
+[[nodiscard]] std::string LineLockFailureText(const std::string& place, const std::string& lockFile,
+                                              const std::string& error);

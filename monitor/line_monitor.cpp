@@ -9,8 +9,6 @@
 
 namespace {
 
-// A packet whose time is further than this from the computer's is a problem.
-constexpr int64_t kOffsetToleranceS = 2;
 // Bytes of a bad frame or of noise shown in hexadecimal.
 constexpr size_t kHexShown = 64;
 
@@ -73,12 +71,17 @@ std::string Joined(const std::vector<std::string>& words, const char* separator)
     return text;
 }
 
-// Control characters of a received text as \xNN, so that a line stays one line.
+// A received text between double quotes: control characters as \xNN, so
+// that a line stays one line, and the quote and the backslash escaped, so
+// that the text ends where its quotes say.
 std::string Printable(const std::string& utf8) {
     std::string text;
     for (const char c : utf8) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 0x20 || code == 0x7F) {
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (code < 0x20 || code == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", code);
             text += escape;
@@ -155,30 +158,44 @@ std::string LineMonitor::Packet(std::span<const uint8_t> bytes, int64_t received
         ++m_unaddressed;
     }
 
-    const std::vector<std::string> faults = FaultNames(decoded.Faults);
+    std::vector<std::string> faults = FaultNames(decoded.Faults);
+    const bool timeOff = dated && std::llabs(offset) > m_toleranceS;
     const std::string text = Latin1ToUtf8(f.Text);
+    // Too short to hold the fields: only what arrived, never fields made up of missing bytes.
+    const bool fields = (decoded.Faults & kFaultShort) == 0;
     if (m_json) {
+        if (timeOff) faults.emplace_back("time off");
         std::string json = "{\"kind\":\"packet\",\"received\":" + JsonString(IsoUtc(receivedMs)) +
                            ",\"size\":" + std::to_string(bytes.size()) +
                            ",\"valid\":" + (decoded.Valid() ? "true" : "false") + ",\"faults\":[";
         for (size_t i = 0; i < faults.size(); ++i) json += (i > 0 ? "," : "") + JsonString(faults[i]);
-        json +=
-            "],\"clock\":" + std::to_string(f.Clock) + ",\"command\":" + std::to_string(f.Command) +
-            ",\"zone_code\":" + std::to_string(f.ZoneCode) + ",\"zone\":" + JsonString(ZoneText(f.ZoneCode)) +
-            ",\"daylight_code\":" + std::to_string(f.DaylightCode) +
-            ",\"daylight\":" + JsonString(DaylightText(f.DaylightCode)) + ",\"text\":" + JsonString(text) +
-            ",\"duration\":" + std::to_string(f.Duration) + ",\"utc\":" + JsonString(PacketUtcText(f.Utc));
+        json += "]";
+        if (fields) {
+            json += ",\"clock\":" + std::to_string(f.Clock) + ",\"command\":" + std::to_string(f.Command) +
+                    ",\"zone_code\":" + std::to_string(f.ZoneCode) +
+                    ",\"zone\":" + JsonString(ZoneText(f.ZoneCode)) +
+                    ",\"daylight_code\":" + std::to_string(f.DaylightCode) +
+                    ",\"daylight\":" + JsonString(DaylightText(f.DaylightCode)) +
+                    ",\"text\":" + JsonString(text) + ",\"duration\":" + std::to_string(f.Duration) +
+                    ",\"utc\":" + JsonString(PacketUtcText(f.Utc));
+        }
         if (dated) json += ",\"offset_s\":" + std::to_string(offset);
         if (!decoded.Valid()) json += ",\"hex\":" + JsonString(Hex(bytes, ""));
         return json + "}\n";
     }
 
-    std::string line = IsoUtc(receivedMs) + " clock " + std::to_string(f.Clock) + " command " +
-                       std::to_string(f.Command) + " zone " + std::to_string(f.ZoneCode) + " daylight " +
-                       std::to_string(f.DaylightCode) + " text \"" + Printable(text) + "\" duration " +
-                       FormatDuration(f.Duration) + " utc " + PacketUtcText(f.Utc);
+    const std::string timeFault =
+        "time off by " + SignedSeconds(offset) + ", more than " + std::to_string(m_toleranceS) + " s";
+    std::string line = IsoUtc(receivedMs);
+    if (fields) {
+        line += " clock " + std::to_string(f.Clock) + " command " + std::to_string(f.Command) + " zone " +
+                std::to_string(f.ZoneCode) + " daylight " + std::to_string(f.DaylightCode) + " text \"" +
+                Printable(text) + "\" duration " + FormatDuration(f.Duration) + " utc " +
+                PacketUtcText(f.Utc);
+    }
     if (dated) line += " offset " + SignedSeconds(offset);
-    if (decoded.Valid()) return line + " ok\n";
+    if (decoded.Valid()) return line + (timeOff ? " FAULT (" + timeFault + ")\n" : " ok\n");
+    if (timeOff) faults.push_back(timeFault);
     return line + " BAD (" + Joined(faults, ", ") + ", " + std::to_string(bytes.size()) +
            " bytes): " + Hex(bytes, " ") + "\n";
 }
@@ -200,12 +217,12 @@ std::string LineMonitor::Noise(std::span<const uint8_t> bytes, bool partial, int
 }
 
 std::string LineMonitor::Summary() const {
-    const auto problems = [](const ClockSeen& seen) {
+    const auto problems = [this](const ClockSeen& seen) {
         std::vector<std::string> words;
         if (seen.bad > 0)
             words.push_back(std::to_string(seen.bad) + " bad (" + Joined(FaultNames(seen.faults), ", ") +
                             ")");
-        if (std::llabs(seen.largestOffsetS) > kOffsetToleranceS) {
+        if (std::llabs(seen.largestOffsetS) > m_toleranceS) {
             words.push_back("time off by " + SignedSeconds(seen.largestOffsetS));
         }
         return words;

@@ -13,7 +13,11 @@
 // the summary. Times are UTC milliseconds since 1970.
 class LineMonitor {
 public:
-    explicit LineMonitor(bool json) : m_json(json) {}
+    // A packet whose time is off the computer's by more than this many seconds is a fault.
+    static constexpr int64_t kDefaultToleranceS = 2;
+
+    explicit LineMonitor(bool json, int64_t toleranceS = kDefaultToleranceS)
+        : m_json(json), m_toleranceS(toleranceS) {}
 
     // A frame that should be one packet (a datagram, or a frame the line's
     // framer found); the line that reports it, with its newline.
@@ -40,6 +44,7 @@ private:
     };
 
     bool m_json;
+    int64_t m_toleranceS;
     int64_t m_packets = 0;
     int64_t m_badPackets = 0;
     int64_t m_noiseRuns = 0;

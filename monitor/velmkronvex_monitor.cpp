@@ -1,6 +1,6 @@
 // The installer's line monitor: listens where the clocks listen and reports
 // every time-set packet that arrives, with what is wrong with it.
-//   velmkronvex-monitor [--json] [--summary] [--seconds S] [--count N] UDP<port> | DEVICE
+//   velmkronvex-monitor [--json] [--summary] [--seconds S] [--count N] [--tolerance S] UDP<port> | DEVICE
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_info.h"
 #include "core/settings.h"
 #include "monitor/line_monitor.h"
 #include "programs_common/termination.h"
@@ -21,13 +22,18 @@ namespace {
 
 constexpr const char* kProgramName = "velmkronvex-monitor";
 constexpr const char* kUsage =
-    "usage: velmkronvex-monitor [--json] [--summary] [--seconds S] [--count N] UDP<port> | DEVICE\n"
-    "  UDP<port>    receive the broadcasts on this UDP port (1-65535)\n"
-    "  DEVICE       read a serial line at 9600,N,8,1 (/dev/ttyUSB0, COM3 ...)\n"
-    "  --json       one JSON object per packet instead of a readable line\n"
-    "  --summary    at the end (or on Ctrl-C) a table of the clocks seen\n"
-    "  --seconds S  stop after S seconds\n"
-    "  --count N    stop after N packets\n";
+    "usage: velmkronvex-monitor [--json] [--summary] [--seconds S] [--count N] [--tolerance S] UDP<port> | "
+    "DEVICE\n"
+    "       velmkronvex-monitor --help | --version\n"
+    "  UDP<port>      receive the broadcasts on this UDP port (1-65535)\n"
+    "  DEVICE         read a serial line at 9600,N,8,1 (/dev/ttyUSB0, COM3 ...)\n"
+    "  --json         one JSON object per packet instead of a readable line\n"
+    "  --summary      at the end (or on Ctrl-C) a table of the clocks seen\n"
+    "  --seconds S    stop after S seconds\n"
+    "  --count N      stop after N packets\n"
+    "  --tolerance S  a packet whose time is off the computer's clock by more than S\n"
+    "                 seconds is a fault (default 2)\n"
+    "  --version      print the version and exit\n";
 // A serial line that stays quiet this long ends a packet that was cut short.
 constexpr int kQuietMs = 250;
 constexpr int kSerialBaud = 9600;
@@ -40,6 +46,7 @@ struct Options {
     bool summary = false;
     std::optional<int64_t> seconds;
     std::optional<int64_t> count;
+    int64_t toleranceS = LineMonitor::kDefaultToleranceS;
     std::string source;
     std::optional<int> udpPort;
 };
@@ -49,14 +56,15 @@ std::optional<Options> ParseOptions(const QStringList& words, std::string& error
     Options options;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const std::string word = words[i].toStdString();
-        const auto number = [&](const char* name, int64_t high) -> std::optional<int64_t> {
+        const auto number = [&](const char* name, int64_t high, int64_t low = 1) -> std::optional<int64_t> {
             if (i + 1 >= words.size()) {
                 error = std::string(name) + " needs a number";
                 return std::nullopt;
             }
             const std::optional<int64_t> value = ParseWholeNumber(words[++i].toStdString());
-            if (!value || *value < 1 || *value > high) {
-                error = std::string(name) + " takes a whole number from 1 to " + std::to_string(high);
+            if (!value || *value < low || *value > high) {
+                error = std::string(name) + " takes a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high);
                 return std::nullopt;
             }
             return value;
@@ -69,6 +77,10 @@ std::optional<Options> ParseOptions(const QStringList& words, std::string& error
             if (!(options.seconds = number("--seconds", kMaxSeconds))) return std::nullopt;
         } else if (word == "--count") {
             if (!(options.count = number("--count", int64_t{1} << 40))) return std::nullopt;
+        } else if (word == "--tolerance") {
+            const std::optional<int64_t> tolerance = number("--tolerance", kMaxSeconds, 0);
+            if (!tolerance) return std::nullopt;
+            options.toleranceS = *tolerance;
         } else if (word.starts_with("--")) {
             error = "unknown option " + word;
             return std::nullopt;
@@ -107,7 +119,8 @@ void Print(const std::string& text) {
 
 class Monitor {
 public:
-    explicit Monitor(const Options& options) : m_options(options), m_report(options.json) {}
+    explicit Monitor(const Options& options)
+        : m_options(options), m_report(options.json, options.toleranceS) {}
 
     // Opens the port; a message naming it when it cannot.
     std::optional<std::string> Open() {
@@ -221,6 +234,10 @@ int main(int argc, char** argv) {
     const QStringList words = QCoreApplication::arguments().mid(1);
     if (words.contains(QStringLiteral("--help"))) {
         Print(kUsage);
+        return 0;
+    }
+    if (words.contains(QStringLiteral("--version"))) {
+        Print(VersionText());
         return 0;
     }
     std::string error;

@@ -54,4 +54,7 @@ public:
     // The name in the directory of stable names (/dev/serial/by-id) that leads
     // to the device, or empty.
     [[nodiscard]] virtual std::string StableName(const std::string& device) = 0;
+    // The kernel names of the devices the system console writes to ("ttyS0",
+    // "tty0"); empty where the system names none.
+    [[nodiscard]] virtual std::vector<std::string> ConsoleNames() = 0;
 };

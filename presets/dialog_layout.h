@@ -7,6 +7,7 @@
 
 #include "ui/fonts.h"
 #include "ui/latin1.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 // Places are designed in twips (ui/twips.h converts them for the screen).
@@ -39,6 +40,7 @@ inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title
         const QPoint offset(TwipsToPixels(400, dialog), TwipsToPixels(400, dialog));
         dialog->move(owner->frameGeometry().topLeft() + offset);
     }
+    KeepOnScreen(dialog);
 }
 
 }  // namespace preset_dialogs

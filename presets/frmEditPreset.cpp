@@ -14,6 +14,7 @@
 #include "preset_texts.h"
 #include "presets_store.h"
 #include "ui/accessible_label.h"
+#include "ui/eliding_combo.h"
 #include "ui/popup_width.h"
 
 using namespace preset_dialogs;
@@ -67,12 +68,12 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
     PlaceInTwips(m_presetName, 240, 360, 2805, 315);
 
     QLabel* zoneLabel = AddLabel(this, "Time Zone", 240, 840);
-    m_timeZone = new QComboBox(this);
+    m_timeZone = new ElidingComboBox(this);
     m_timeZone->setObjectName(QStringLiteral("TimeZone"));
     PlaceInTwips(m_timeZone, 240, 1080, 7575, 315);
 
     QLabel* daylightLabel = AddLabel(this, "Daylight Savings", 240, 1560);
-    m_daylight = new QComboBox(this);
+    m_daylight = new ElidingComboBox(this);
     m_daylight->setObjectName(QStringLiteral("Daylight"));
     PlaceInTwips(m_daylight, 240, 1800, 7575, 315);
 

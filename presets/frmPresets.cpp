@@ -11,6 +11,7 @@
 #include "frmEditPreset.h"
 #include "preset_texts.h"
 #include "ui/accessible_label.h"
+#include "ui/keyboard_activation.h"
 #include "ui/popup_width.h"
 
 using namespace preset_dialogs;
@@ -63,6 +64,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     QLabel* textLabel = AddLabel(this, "Text Display", 240, 2280);
     m_textDisplay = AddReadOnlyBox(this, "TextDisplay", 240, 2520, 3000);
     m_helpButton = AddButton(this, "HelpButton", "&Help...", 3480, 2520);
+    TrackActivation(m_helpButton);
     m_cancelButton = AddButton(this, "CancelButton", "&Cancel", 5040, 2520);
     m_selectButton = AddButton(this, "SelectButton", "&Select", 6600, 2520);
     TieLabel(nameLabel, m_presetName);
@@ -82,7 +84,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     connect(m_newButton, &QPushButton::clicked, this, [this] { EditPreset(false); });
     connect(m_removeButton, &QPushButton::clicked, this, &frmPresets::RemoveButtonClick);
     connect(m_helpButton, &QPushButton::clicked, this, [this] {
-        if (m_openHelpMenu) m_openHelpMenu(this);
+        if (m_openHelpMenu) m_openHelpMenu(m_helpButton);
     });
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_selectButton, &QPushButton::clicked, this, &frmPresets::SelectButtonClick);

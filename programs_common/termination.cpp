@@ -17,10 +17,10 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_signalSockets[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
     // Only async-signal-safe work here: the notifier does the rest.
     const int savedErrno = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[0], &byte, 1);
     errno = savedErrno;
 }
@@ -35,13 +35,17 @@ void SetHandler(void (*handler)(int)) {
 
 }  // namespace
 
-TerminationWatch::TerminationWatch(std::function<void()> action) : m_action(std::move(action)) {
+TerminationWatch::TerminationWatch(std::function<void()> action, std::function<void()> hangUp)
+    : m_action(std::move(action)), m_hangUp(std::move(hangUp)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSockets) != 0) return;
     auto notifier = std::make_unique<QSocketNotifier>(g_signalSockets[1], QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_signalSockets[1], &byte, 1);
-        m_action();
+        if (byte == SIGHUP && m_hangUp)
+            m_hangUp();
+        else
+            m_action();
     });
     m_relay = std::move(notifier);
     SetHandler(OnSignal);
@@ -90,8 +94,9 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
 
 }  // namespace
 
-TerminationWatch::TerminationWatch(std::function<void()> action)
-    : m_action(std::move(action)), m_relay(std::make_unique<QObject>()) {
+// Windows has no hang-up: the hang-up action is kept and never run.
+TerminationWatch::TerminationWatch(std::function<void()> action, std::function<void()> hangUp)
+    : m_action(std::move(action)), m_hangUp(std::move(hangUp)), m_relay(std::make_unique<QObject>()) {
     {
         const std::lock_guard lock(g_relayMutex);
         g_relay = m_relay.get();
@@ -110,7 +115,8 @@ TerminationWatch::~TerminationWatch() {
 
 #else
 
-TerminationWatch::TerminationWatch(std::function<void()> action) : m_action(std::move(action)) {}
+TerminationWatch::TerminationWatch(std::function<void()> action, std::function<void()> hangUp)
+    : m_action(std::move(action)), m_hangUp(std::move(hangUp)) {}
 
 TerminationWatch::~TerminationWatch() = default;
 

@@ -8,10 +8,11 @@ class QObject;
 // While it lives, runs the action on the program's thread when the process
 // is asked to end: on Unix the signals SIGTERM, SIGINT and SIGHUP; on
 // Windows a console's Ctrl-C or Ctrl-Break, its window being closed, a logoff
-// or a shutdown (for a program that has a console).
+// or a shutdown (for a program that has a console). Given a hang-up action,
+// SIGHUP runs that one instead (a service opens its log file again).
 class TerminationWatch {
 public:
-    explicit TerminationWatch(std::function<void()> action);
+    explicit TerminationWatch(std::function<void()> action, std::function<void()> hangUp = {});
     // The requests get their default handling back.
     ~TerminationWatch();
     TerminationWatch(const TerminationWatch&) = delete;
@@ -19,6 +20,7 @@ public:
 
 private:
     std::function<void()> m_action;
+    std::function<void()> m_hangUp;
     // Lives on the program's thread and carries the request to it.
     std::unique_ptr<QObject> m_relay;
 };

@@ -26,8 +26,9 @@ scripts/install-deps.sh windows
 # does not run here); the Debian package's build has it, and the line monitor
 # that reads a serial line's Linux end in the checks.
 BUILD_TARGET="vk_icons velmkronvex-monitor" scripts/build.sh build-package -DVK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-# No debug information: the installed programs are stripped, and it would
-# only slow the cross-build down.
-BUILD_TYPE=${BUILD_TYPE:-Release} BUILD_TARGET="$targets" scripts/build.sh "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# The native build's optimisation without its debug information: the
+# installed programs are stripped, and it would only slow the cross-build down.
+BUILD_TYPE=${BUILD_TYPE:-Release} BUILD_TARGET="$targets" scripts/build.sh "$build" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DVK_WERROR=ON -DVK_QT_KIT="$kit" -DVK_PREDRAWN_ICON="$PWD/build-package/aids/icons/velmkronvex.ico" \
     -DVK_GTEST_SOURCE_DIR=/usr/src/googletest

@@ -24,7 +24,7 @@ pids+=($!)
 for _ in $(seq 1 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
 export DISPLAY=":$n" QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/elsewhere
-export XDG_RUNTIME_DIR=$work/run
+export XDG_RUNTIME_DIR=$work/run VELMKRONVEX_LOCK_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf '[Settings]\nTimeWarn=False\n' >"$XDG_CONFIG_HOME/VelmKronvex-M.conf"

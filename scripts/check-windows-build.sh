@@ -66,6 +66,10 @@ wine wineboot --init >/dev/null 2>&1 </dev/null
 # /dev/null, and no test needs them.
 rm -f "$WINEPREFIX"/dosdevices/com*
 
+# Qt's offscreen platform finds no fonts of its own on Windows: the tests get
+# the DejaVu faces the native build measures with (wine-run passes QT_* on).
+export QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
+
 failures=0
 echo "== The installer and the installed programs under Wine"
 python3 -B tests/windows/installed_program_check.py "$installer" "$build/wine-run $build/vk_window_probe.exe" \

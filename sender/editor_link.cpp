@@ -1,14 +1,14 @@
 #include "editor_link.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 
 #include "link/link_setup.h"
+#include "programs_common/event_log.h"
 #include "sender/service_host.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcEditor, "velmkronvex.link")
 
 constexpr int kReconnectMs = 2000;
 constexpr int kGreetingWaitMs = 2000;
@@ -81,8 +81,8 @@ void EditorLink::Read() {
 
 bool EditorLink::Handle(const DecodeResult& result) {
     if (const auto* error = std::get_if<DecodeError>(&result)) {
-        qCWarning(lcEditor).noquote()
-            << "Refused a message from the service:" << QString::fromStdString(error->Text);
+        qCWarning(lcLink).noquote() << "Refused a message from the service:"
+                                    << QString::fromStdString(error->Text);
         m_refused = true;
         if (!m_greeted) m_boxes.Show(LinkErrorBox(ServiceRefusedText(error->Text)));
         m_socket.abort();
@@ -94,15 +94,26 @@ bool EditorLink::Handle(const DecodeResult& result) {
         m_greeted = true;
         m_reconnect.stop();
         m_panels.SetPanelText(2, kServicePanelPrefix + hello->Link);
-        if (again) qCInfo(lcEditor) << "The service runs again";
+        if (again) qCInfo(lcLink) << "The service runs again";
     } else if (const auto* panel = std::get_if<PanelMessage>(&message)) {
         if (m_greeted)
             m_panels.SetPanelText(panel->Panel,
                                   panel->Panel == 2 ? kServicePanelPrefix + panel->Text : panel->Text);
+    } else if (const auto* unlocked = std::get_if<UnlockedMessage>(&message)) {
+        m_unlocked = unlocked->Granted;
     } else if (const auto* taken = std::get_if<TakenMessage>(&message)) {
         if (taken->Group == m_inFlight) Complete();
+    } else if (const auto* groups = std::get_if<GroupsMessage>(&message)) {
+        // An import changed the service's groups: the window shows them at its
+        // next group switch. A group on its way to the service keeps the window's version.
+        for (int16_t g = 0; g < kGroupCount; ++g) {
+            if (g == m_inFlight || g == m_tables.PendingGroup) continue;
+            m_tables.Groups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+            m_tables.SendGroups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+        }
+        qCInfo(lcLink) << "The service's groups were changed by an import";
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
-        qCWarning(lcEditor).noquote() << QString::fromLatin1(refused->Reason.c_str());
+        qCWarning(lcLink).noquote() << QString::fromLatin1(refused->Reason.c_str());
         m_refused = true;
         if (!m_greeted) m_boxes.Show(LinkErrorBox(ServiceRefusedText(refused->Reason)));
         m_socket.abort();
@@ -122,7 +133,7 @@ void EditorLink::Complete() {
 void EditorLink::Lost() {
     if (!m_greeted) return;
     m_greeted = false;
-    qCWarning(lcEditor) << "The service has stopped; nothing is sent to the clocks";
+    qCWarning(lcLink) << "The service has stopped; nothing is sent to the clocks";
     m_panels.SetPanelText(1, kServiceGoneText);
     // A group on its way is saved already; the wait for it ends here, and the
     // operator hears that it may not have reached the clocks.
@@ -138,7 +149,7 @@ void EditorLink::Lost() {
 
 void EditorLink::Tick() {
     if (m_inFlight != -1 && m_greeted && m_handedAt.elapsed() > kTakeOverLimitMs) {
-        qCWarning(lcEditor) << "The service did not take a group in time";
+        qCWarning(lcLink) << "The service did not take a group in time";
         m_socket.abort();
         Lost();
         return;
@@ -162,6 +173,24 @@ void EditorLink::Tick() {
         m_telling = true;
         QTimer::singleShot(0, this, &EditorLink::TellGone);
     }
+}
+
+bool EditorLink::CheckPassword(const QString& password) {
+    if (!m_greeted) return false;
+    m_unlocked.reset();
+    const QByteArray typed = password.toUtf8();
+    Write(UnlockMessage{std::string(typed.constData(), static_cast<size_t>(typed.size()))});
+    // The service derives the key on a thread of its own; a loaded machine may take a while.
+    QEventLoop waiting;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &waiting, [this, &waiting, &waited] {
+        if (m_unlocked || !m_greeted || waited.elapsed() > 60000) waiting.quit();
+    });
+    poll.start(50);
+    waiting.exec();
+    return m_unlocked.value_or(false);
 }
 
 void EditorLink::TellGone() {

@@ -1,15 +1,17 @@
 #include "frmComm.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "core/latin1.h"
 #include "core/serial_mapping.h"
 #include "link/link_setup.h"
+#include "link/packet_decoder.h"
+#include "programs_common/event_log.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link")
 
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -20,6 +22,13 @@ QString LogText(const std::string& text) {
     QString line = FromLatin1(text);
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return line;
+}
+
+// An event of the status model: UTF-8 on one line.
+std::string LinkEventText(const std::string& text) {
+    std::string line;
+    for (const char c : text) line += c == '\r' ? std::string("; ") : std::string(1, c);
+    return Latin1ToUtf8(line);
 }
 
 }  // namespace
@@ -34,6 +43,7 @@ QString RuntimeFolder() {
 frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
                  Clocks& clocks)
     : m_settings(settings),
+      m_clocks(clocks),
       m_panels(panels),
       m_boxes(boxes),
       m_serial(settings),
@@ -59,30 +69,60 @@ frmComm::~frmComm() {
     m_sender.reset();
     m_udp.Close();
     m_serial.Close();
-    if (m_lock) m_lock->unlock();
+    m_lock.reset();
 }
 
 std::string frmComm::Place(const LinkChoice& choice) const {
     const std::string device = choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
                                    ? SerialDeviceOf(m_settings, choice.Port)
                                    : std::string();
-    return LinkPlaceText(choice, device);
+    return LinkPlaceText(choice, device, m_udpAddress);
 }
 
-bool frmComm::LockLine(const LinkChoice& choice) {
-    if (m_lock) return true;
+std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
     // A port number the serial port cannot hold is refused before any device is named.
-    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return true;
-    const std::string device =
-        choice.LinkMode == kLinkSerial ? SerialDeviceOf(m_settings, choice.Port) : std::string();
-    const QString path = RuntimeFolder() + QStringLiteral("/VelmKronvex-M-") +
-                         QString::fromStdString(LinkLockName(choice, device)) + QStringLiteral(".lock");
-    auto lock = std::make_unique<QLockFile>(path);
-    // Never stale by age: only a lock whose process has gone is taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return false;
-    m_lock = std::move(lock);
-    return true;
+    if (choice.LinkMode == kLinkSerial && choice.Port > kHighestSerialPort) return std::nullopt;
+    std::string device;
+    if (choice.LinkMode == kLinkSerial) {
+        // The line is the device itself: two names that lead to it are one line.
+        device = SerialDeviceOf(m_settings, choice.Port);
+        const std::string real = m_devices.Inspect(device).RealPath;
+        if (!real.empty()) device = real;
+    }
+    const std::string name = LinkLockName(choice, device, m_udpAddress);
+    if (m_lock && m_lockName == name) return std::nullopt;
+    // A device that has appeared since is locked under its real name.
+    m_lock.reset();
+    auto taken = LineLock::Take(name);
+    if (auto* refusal = std::get_if<LineLockRefusal>(&taken)) return *refusal;
+    m_lock = std::move(std::get<std::unique_ptr<LineLock>>(taken));
+    m_lockName = name;
+    return std::nullopt;
+}
+
+std::string frmComm::RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const {
+    if (refusal.Held) return LineInUseText(Place(choice), refusal.HolderPid);
+    return LineLockFailureText(Place(choice), refusal.Path, refusal.Error);
+}
+
+bool frmComm::DeviceMissing(const LinkChoice& choice) const {
+#ifdef Q_OS_WIN
+    static_cast<void>(choice);
+    return false;
+#else
+    if (choice.LinkMode != kLinkSerial || choice.Port > kHighestSerialPort) return false;
+    return !QFileInfo::exists(QString::fromStdString(SerialDeviceOf(m_settings, choice.Port)));
+#endif
+}
+
+LineReport frmComm::LineNow() const {
+    LineReport report;
+    if (!m_choice) return report;
+    report.Link = LinkArgumentText(*m_choice);
+    report.Line = Place(*m_choice);
+    report.State = Sending() ? LineState::Sending : m_lineState;
+    if (report.State != LineState::Sending) report.Detail = m_lineDetail;
+    return report;
 }
 
 bool frmComm::Sending() const {
@@ -92,15 +132,23 @@ bool frmComm::Sending() const {
 void frmComm::Load(const std::string& argument) {
     m_mode = Mode::Window;
     m_choice = ParseLinkArgument(argument);
-    if (m_choice && !LockLine(*m_choice)) {
-        m_sender->ResetCycle();
-        m_panels.SetPanelText(2, LinkPanelText(*m_choice));
-        m_panels.SetPanelText(1, kLineInUseText);
-        qCInfo(lcLink).noquote() << "Not sending:" << FromLatin1(Place(*m_choice))
-                                 << "is used by another process";
-        m_timer.Start(kTickMs);
-        m_retry.start();
-        return;
+    if (m_choice) {
+        if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+            m_sender->ResetCycle();
+            m_panels.SetPanelText(2, LinkPanelText(*m_choice));
+            const std::string text = RefusalText(*m_choice, *refusal);
+            if (!refusal->Held) {
+                m_boxes.Show(LinkErrorBox(text));
+                m_panels.SetPanelText(1, kSendingDisabledText);
+                m_timer.Start(kTickMs);
+                return;
+            }
+            m_panels.SetPanelText(1, kLineInUseText);
+            qCInfo(lcLink).noquote() << LogText(text);
+            m_timer.Start(kTickMs);
+            m_retry.start();
+            return;
+        }
     }
     m_sender->SetUp(argument, m_boxes);
     // A window that cannot send leaves the line to whoever can.
@@ -134,14 +182,27 @@ void frmComm::Attempt() {
     }
     LinkOutcome outcome = LinkOutcome::Open;
     std::string text;
-    if (!LockLine(*m_choice)) {
-        outcome = LinkOutcome::Held;
-        text = Place(*m_choice);
+    if (const std::optional<LineLockRefusal> refusal = LockLine(*m_choice)) {
+        outcome = refusal->Held ? LinkOutcome::Held : LinkOutcome::Failed;
+        text = RefusalText(*m_choice, *refusal);
     } else if (const std::optional<std::string> failure = m_sender->OpenLink(*m_choice)) {
         outcome = LinkOutcome::Failed;
         text = *failure;
     } else {
         text = LinkPanelText(*m_choice);
+    }
+
+    m_lineDetail = outcome == LinkOutcome::Open ? std::string() : text;
+    switch (outcome) {
+        case LinkOutcome::Open:
+            m_lineState = LineState::Sending;
+            break;
+        case LinkOutcome::Held:
+            m_lineState = LineState::LineInUse;
+            break;
+        case LinkOutcome::Failed:
+            m_lineState = DeviceMissing(*m_choice) ? LineState::WaitingForLine : LineState::CannotOpen;
+            break;
     }
 
     if (m_mode == Mode::Window) {
@@ -162,6 +223,13 @@ void frmComm::Attempt() {
     if (outcome == LinkOutcome::Held) m_panels.SetPanelText(1, kLineInUseText);
     if (outcome == LinkOutcome::Failed) m_panels.SetPanelText(1, kSendingDisabledText);
     const LinkStep step = m_retryState.After(outcome, text);
+    // Each change of the line's state is an event of the status model as well.
+    if (step.LogLine && m_status) {
+        int millisecond = 0;
+        const DateTime utc = m_clocks.UtcNowMs(millisecond);
+        m_status->RecordSetUp(outcome == LinkOutcome::Open, LinkEventText(*step.LogLine),
+                              EpochMs(utc, millisecond));
+    }
     if (step.LogLine) {
         if (outcome == LinkOutcome::Open)
             qCInfo(lcLink).noquote() << LogText(*step.LogLine);
@@ -172,7 +240,17 @@ void frmComm::Attempt() {
     if (!step.RetryLater) m_retry.stop();
 }
 
+void frmComm::SetUdpAddress(const UdpAddress& address) {
+    m_udp.SetRemoteAddress(address);
+    m_udpAddress = IsDefaultUdpAddress(address) ? std::string() : UdpAddressText(address);
+    if (!m_udpAddress.empty()) {
+        qCInfo(lcLink).noquote() << "UDP packets go to" << QString::fromStdString(m_udpAddress)
+                                 << "instead of" << kDefaultUdpAddress;
+    }
+}
+
 void frmComm::AttachStatus(ClockStatus& status) {
+    m_status = &status;
     m_sender->SetStatus(&status);
     m_sender->SetSerialDeviceName([this] { return m_serial.PortName().toLatin1().toStdString(); });
 }

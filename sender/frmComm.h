@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -10,6 +9,8 @@
 #include "link/send_cycle.h"
 #include "link/serial_ports.h"
 #include "link/service_link.h"
+#include "link/service_status.h"
+#include "link/udp_address.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
@@ -18,13 +19,15 @@
 #include "platform/qt/qt_udp_socket.h"
 #include "platform/settings_store.h"
 #include "platform/status_panels.h"
+#include "platform/system/line_lock.h"
 
 // The hidden sender window: owns the serial port, the UDP socket, the 333 ms
 // timer and the sender. Destroying it stops the timer and releases the link;
 // a hand-off still waiting then returns.
 //
-// Whichever process sends on a line holds that line's lock file; a process
-// that finds the lock taken does not open the line and says so.
+// Whichever process sends on a line holds that line's lock, one for the
+// whole machine; a process that finds the lock taken does not open the line
+// and names the process that holds it.
 class frmComm {
 public:
     frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
@@ -32,6 +35,9 @@ public:
     ~frmComm();
     frmComm(const frmComm&) = delete;
     frmComm& operator=(const frmComm&) = delete;
+
+    // UDP packets go to this address instead of the broadcast one (before Load).
+    void SetUdpAddress(const UdpAddress& address);
 
     // Reports to the status model from now on (before Load, to have the set-up in it).
     void AttachStatus(ClockStatus& status);
@@ -55,6 +61,8 @@ public:
     [[nodiscard]] bool HoldsLine() const { return m_lock != nullptr; }
     // True while this process holds its line and has it open.
     [[nodiscard]] bool Sending() const;
+    // Where the line stands, as the last attempt to open it left it.
+    [[nodiscard]] LineReport LineNow() const;
     // Called after every tick (the service answers its editors there).
     void SetAfterTick(std::function<void()> afterTick) { m_afterTick = std::move(afterTick); }
 
@@ -64,12 +72,18 @@ public:
 
 private:
     enum class Mode { Window, Service, Editor };
-    // Takes the line's lock; false when another process holds it.
-    bool LockLine(const LinkChoice& choice);
+    // Takes the line's lock (or keeps it); why not when another sender holds
+    // it or the lock fails.
+    std::optional<LineLockRefusal> LockLine(const LinkChoice& choice);
+    // What to say about a lock that was not taken.
+    [[nodiscard]] std::string RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const;
     void Attempt();
     [[nodiscard]] std::string Place(const LinkChoice& choice) const;
+    // A serial device that is not there (an adapter not plugged in).
+    [[nodiscard]] bool DeviceMissing(const LinkChoice& choice) const;
 
     SettingsStore& m_settings;
+    Clocks& m_clocks;
     StatusPanels& m_panels;
     MessageBoxes& m_boxes;
     QtSerialPort m_serial;
@@ -80,13 +94,18 @@ private:
     std::unique_ptr<Sender> m_sender;
     Mode m_mode = Mode::Window;
     std::optional<LinkChoice> m_choice;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<LineLock> m_lock;
+    std::string m_lockName;
     QTimer m_retry;
     LinkRetry m_retryState;
+    std::string m_udpAddress;  // empty for the broadcast address
+    LineState m_lineState = LineState::CannotOpen;
+    std::string m_lineDetail;
+    ClockStatus* m_status = nullptr;
     std::function<void()> m_afterTick;
     std::function<void()> m_editorTick;
 };
 
-// The folder of the per-user lock files and sockets: the user's runtime
-// folder, readable by that user alone.
+// The folder of the per-user sockets: the user's runtime folder, readable by
+// that user alone.
 [[nodiscard]] QString RuntimeFolder();

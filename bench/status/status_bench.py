@@ -13,6 +13,8 @@ import sys
 import time
 
 TICK_MS = 333.0
+# What the open status window may cost beyond the sender alone, in % of a core.
+WINDOW_BUDGET_PERCENT = 0.2
 RUNS = (("window closed", 47011, []), ("window open", 47012, ["--window"]))
 
 
@@ -75,6 +77,9 @@ def main():
           "CPU after start-up %.3f vs %.3f %% of a core"
           % (100.0 * (opened[0] - closed[0]) / max(closed[0], 1), 100.0 * (opened[1] - closed[1]) / closed[1],
              opened[2] - closed[2], opened[6], closed[6]))
+    extra = opened[6] - closed[6]
+    print("the open window costs %+.3f %% of a core (budget %.1f %%): %s"
+          % (extra, WINDOW_BUDGET_PERCENT, "within" if extra <= WINDOW_BUDGET_PERCENT else "OVER"))
     return 0 if closed[0] and opened[0] else 1
 
 

@@ -1,8 +1,10 @@
 #include "qt_message_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 
 #include "core/app_info.h"
 
@@ -51,6 +53,10 @@ MessageAnswer EscapeAnswer(MessageButtons buttons) {
     return MessageAnswer::Ok;
 }
 
+// Room in a title bar beside the title: the icon, three buttons and the
+// bar's margins, each about as wide as the bar is high.
+constexpr int kTitleBarButtonRoom = 5;
+
 QString DisplayText(const std::string& text) {
     QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -59,6 +65,15 @@ QString DisplayText(const std::string& text) {
 }
 
 }  // namespace
+
+int WidthForTitle(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int barHeight =
+        metrics.height() + QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2;
+    return metrics.horizontalAdvance(title) + kTitleBarButtonRoom * barHeight;
+}
 
 void PrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
     box.setText(DisplayText(request.text));
@@ -83,6 +98,12 @@ void PrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
     if (defaultButton == nullptr) defaultButton = qobject_cast<QPushButton*>(box.buttons().value(0));
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(box.button(ButtonOf(EscapeAnswer(request.buttons))));
+    // A message box is as wide as its text; a short text would leave the
+    // title cut to a few letters. The box's own layout keeps this width.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(WidthForTitle(box.windowTitle()), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 MessageAnswer AnswerOf(const QMessageBox& box) {
@@ -106,8 +127,25 @@ MessageAnswer AnswerOf(const QMessageBox& box) {
 }
 
 MessageAnswer QtMessageBoxes::Show(const MessageRequest& request) {
+    if (m_ending) return EscapeAnswer(request.buttons);
     QMessageBox box(QApplication::activeWindow());
     PrepareMessageBox(box, request);
+    m_open.emplace_back(&box);
     box.exec();
+    std::erase_if(m_open,
+                  [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
     return AnswerOf(box);
+}
+
+void QtMessageBoxes::AnswerEverythingAsEscape() {
+    m_ending = true;
+    // Each box's wait ends once the event loop gets back to it.
+    for (const QPointer<QMessageBox>& box : m_open) {
+        if (!box) continue;
+        if (QAbstractButton* escape = box->escapeButton()) {
+            escape->click();
+        } else {
+            box->reject();
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #include "qt_serial_devices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <vector>
@@ -70,7 +72,8 @@ bool IsRootsGroup(gid_t gid) {
 
 }  // namespace
 
-QtSerialDevices::QtSerialDevices(QString stableDirectory) : m_stableDirectory(std::move(stableDirectory)) {}
+QtSerialDevices::QtSerialDevices(QString stableDirectory, QString consoleList)
+    : m_stableDirectory(std::move(stableDirectory)), m_consoleList(std::move(consoleList)) {}
 
 std::vector<SystemPort> QtSerialDevices::SystemPorts() {
     std::vector<SystemPort> ports;
@@ -142,4 +145,14 @@ std::string QtSerialDevices::StableName(const std::string& device) {
         if (entry.canonicalFilePath() == target) return Text(directory.absoluteFilePath(entry.fileName()));
     }
     return {};
+}
+
+std::vector<std::string> QtSerialDevices::ConsoleNames() {
+    std::vector<std::string> names;
+    QFile list(m_consoleList);
+    if (!list.open(QIODevice::ReadOnly)) return names;
+    for (const QString& word : QString::fromLatin1(list.readAll())
+                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        names.push_back(Text(word));
+    return names;
 }

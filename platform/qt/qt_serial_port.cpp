@@ -1,10 +1,56 @@
 #include "qt_serial_port.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "core/serial_mapping.h"
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
 namespace {
+
+#ifdef Q_OS_UNIX
+// The lock file QSerialPort takes for a device, found the way it finds it:
+// LCK.. and the name without /dev/ (each / as _), in the first of these
+// folders that can be read and holds the file or can be written.
+QString SerialLockFile(const QString& systemLocation) {
+    QString name = systemLocation.startsWith(QLatin1String("/dev/")) ? systemLocation.mid(5) : systemLocation;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                               "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const QFileInfo info(QString::fromLatin1(folder));
+        if (!info.isReadable()) continue;
+        const QString path = info.filePath() + QStringLiteral("/LCK..") + name;
+        if (QFile::exists(path) || info.isWritable()) return path;
+    }
+    return {};
+}
+
+// Who holds a device's lock file: the file, its owner and the process it
+// names, and whether that process still runs. Empty when there is no such file.
+std::string LockFileHolder(const QString& systemLocation) {
+    const QString path = SerialLockFile(systemLocation);
+    struct stat status {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    const passwd* owner = getpwuid(status.st_uid);
+    std::string text = "locked by the file " + path.toStdString() + " of user " +
+                       (owner ? std::string(owner->pw_name) : std::to_string(status.st_uid));
+    QFile file(path);
+    bool ok = false;
+    const qint64 pid = file.open(QIODevice::ReadOnly) ? file.readLine(32).trimmed().toLongLong(&ok) : 0;
+    if (!ok || pid <= 0) return text + ", which names no process";
+    const bool running = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return text + " for process " + std::to_string(pid) +
+           (running ? ", which is running" : ", which has ended; remove the file to free the device");
+}
+#endif
 
 // Nothing is ever read from the clocks. On Windows the port is opened for
 // reading as well, as the serial controls there open it: Wine's serial
@@ -93,7 +139,16 @@ std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
 
 std::optional<std::string> QtSerialPort::Open() {
     if (!m_port.open(kOpenMode)) {
-        const std::string description = m_port.errorString().toLatin1().toStdString();
+        std::string description = m_port.errorString().toLatin1().toStdString();
+#ifdef Q_OS_UNIX
+        // Refused by the device's lock file (a stale one of another user, say):
+        // the file and who holds it, rather than Qt's "Permission error".
+        if (m_port.error() == QSerialPort::PermissionError) {
+            const std::string holder = LockFileHolder(
+                m_portName.startsWith(QLatin1Char('/')) ? m_portName : QStringLiteral("/dev/") + m_portName);
+            if (!holder.empty()) description = holder;
+        }
+#endif
         m_port.clearError();
         return description;
     }

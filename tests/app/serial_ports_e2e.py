@@ -2,58 +2,40 @@
 """The serial port commands of the real program, over socat pty pairs.
 --map-port maps COM3 to one pty, --list-ports shows it, the program started
 with COM3 sends whole packets to that pty, and bad mappings leave the store
-as it was. The sender aid shows the open-failure messages: a missing device,
+as it was. The sender aid shows the open-failure messages: a missing mapped device,
+a device whose lock file another process holds (or, stale, nobody cannot remove),
 and (as root, through runuser) a device the user nobody may not open.
     usage: serial_ports_e2e.py PROGRAM SENDER_AID"""
 import grp
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import PACKET_SIZE, SETTINGS_GROUPS, order_faults, packet_faults  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import PACKET_SIZE, SETTINGS_GROUPS, order_faults, packet_faults  # noqa: E402
+import rig  # noqa: E402
 
 SEND_SECONDS = 4
 STORE = "VelmKronvex-M.conf"
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
-def pty_pair(folder, name):
-    near = os.path.join(folder, name)
-    far = os.path.join(folder, name + "-far")
-    proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                            stderr=subprocess.DEVNULL)
-    if not (wait_for(near, 5) and wait_for(far, 5)):
-        proc.kill()
-        raise SystemExit("socat made no pty pair")
-    return proc, near, far
-
-
 def env_for(config):
     """No display at all: the port commands must not need one."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["XDG_CONFIG_HOME"] = config
-    return env
+    return rig.without_display(XDG_CONFIG_HOME=config)
 
 
 def run(program, words, config, user=None):
     command = [program] + words
     env = env_for(config)
     if user:
-        runtime = tempfile.mkdtemp(prefix="vk-run-")
+        runtime = rig.folder("vk-run-")
         shutil.chown(runtime, user)
         env["XDG_RUNTIME_DIR"] = runtime
+        # The line locks where this user may create them, as in /run/lock.
+        env["VELMKRONVEX_LOCK_DIR"] = runtime
         command = ["runuser", "-u", user, "--", "env"] + ["%s=%s" % kv for kv in env.items()] + command
     return subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
 
@@ -68,31 +50,22 @@ def write_store(config, extra):
         f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS + extra)
 
 
+def readable_store(config_root, prefix, extra):
+    """A settings folder below config_root with a store every user may read."""
+    config = tempfile.mkdtemp(prefix=prefix, dir=config_root)
+    os.chmod(config, 0o755)
+    write_store(config, extra)
+    os.chmod(os.path.join(config, STORE), 0o644)
+    return config
+
+
 def packets_from(program, words, config, far):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
-               XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-run-"))
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    data = b""
-    started = time.time()
-    while time.time() - started < SEND_SECONDS:
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
     # Ended the way a session ends, so the port and its lock file are released.
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-    os.close(reader)
-    return data
+    return rig.run_on_line([program] + words, rig.offscreen(config), far, SEND_SECONDS)[0]
 
 
 def check_refusals(program, config, faults):
-    folder = tempfile.mkdtemp(prefix="vk-ports-")
+    folder = rig.folder("vk-ports-")
     plain = os.path.join(folder, "plain")
     open(plain, "w").close()
     cases = [
@@ -120,7 +93,6 @@ def check_refusals(program, config, faults):
             faults.append("%s: stdout %r" % (words, result.stdout))
         if store_bytes(config) != before:
             faults.append("%s changed the store" % words)
-    shutil.rmtree(folder)
 
 
 def check_permissions(aid, program, device, pty_of_a, config_root, faults):
@@ -136,10 +108,7 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     except KeyError:
         print("no dialout group: the permission checks are skipped")
         return
-    config = tempfile.mkdtemp(prefix="vk-nobody-", dir=config_root)
-    os.chmod(config, 0o755)
-    write_store(config, "SerialDevice-COM4=%s\n" % device)
-    os.chmod(os.path.join(config, STORE), 0o644)
+    config = readable_store(config_root, "vk-nobody-", "SerialDevice-COM4=%s\n" % device)
     real = os.path.realpath(device)
     saved = os.stat(real)
     try:
@@ -180,21 +149,61 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
         os.chmod(real, saved.st_mode & 0o7777)
 
 
+def check_lock_file(aid, config_root, device, faults):
+    """QSerialPort's own lock file refuses the device: the message names the file, its owner and the
+    process it names; a stale one that this user cannot remove says so. The device is reached
+    through this run's own link, whose lock file no other run can have left."""
+    folder = "/var/lock"
+    if not os.access(folder, os.W_OK):
+        print("%s cannot be written here: the lock file part is skipped" % folder)
+        return
+    lock = os.path.join(folder, "LCK.." + device.replace("/", "_"))
+    config = readable_store(config_root, "vk-lock-", "SerialDevice-COM7=%s\n" % device)
+    real = os.path.realpath(device)
+    saved = os.stat(real)
+    try:
+        # Held by a running process (this one, as QLockFile writes it).
+        with open(lock, "w") as f:
+            f.write("%d\n%s\n%s\n" % (os.getpid(), os.path.realpath(sys.executable), socket.gethostname()))
+        held = run(aid, ["COM7", "0"], config)
+        print(held.stdout)
+        expected = ("%s: locked by the file %s of user root for process %d, which is running\n"
+                    % (device, lock, os.getpid()))
+        if expected not in held.stdout:
+            faults.append("lock file held: message %r" % held.stdout)
+        if os.geteuid() == 0 and shutil.which("runuser"):
+            # Stale, of root, in a folder where nobody cannot remove it.
+            ended = subprocess.Popen(["true"])
+            ended.wait()
+            with open(lock, "w") as f:
+                f.write("%d\nminicom\n%s\n" % (ended.pid, socket.gethostname()))
+            os.chmod(lock, 0o644)
+            os.chmod(real, 0o666)
+            # Root's run above took the others' permissions off the settings file.
+            os.chmod(os.path.join(config, STORE), 0o644)
+            stale = run(aid, ["COM7", "0"], config, user="nobody")
+            print(stale.stdout)
+            expected = ("%s: locked by the file %s of user root for process %d, which has ended; remove the "
+                        "file to free the device\n" % (device, lock, ended.pid))
+            if expected not in stale.stdout:
+                faults.append("stale lock file: message %r" % stale.stdout)
+    finally:
+        if os.path.exists(lock):
+            os.unlink(lock)
+        os.chmod(real, saved.st_mode & 0o7777)
+
+
 def main():
     program, aid = sys.argv[1], sys.argv[2]
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: test skipped")
         return 77
     faults = []
-    root = tempfile.mkdtemp(prefix="vk-serial-ports-")
+    root = rig.folder("vk-serial-ports-")
     os.chmod(root, 0o755)
     config = os.path.join(root, "config")
     os.mkdir(config)
-    socats = []
-    try:
-        first, near_a, far_a = pty_pair(root, "a")
-        second, near_b, _ = pty_pair(root, "b")
-        socats = [first, second]
+    with rig.pty_pair(root, "a") as (near_a, far_a), rig.pty_pair(root, "b") as (near_b, _):
         pty_a, pty_b = os.path.realpath(near_a), os.path.realpath(near_b)
         write_store(config, "")
 
@@ -230,24 +239,20 @@ def main():
             faults += packet_faults(packet)
         faults += order_faults([packet[9] for packet in packets])
 
-        # A missing device names itself and the ports there are.
+        # A missing device that a setting maps names itself; the mapping, which is right, is not undone.
         with open(os.path.join(config, STORE), "a") as f:
             f.write("SerialDevice-COM5=/nonexistent/vk-tty\n")
         missing = run(aid, ["COM5", "0"], config)
         print(missing.stdout)
         expected = ("Comm Port \"COM5\" cannot be opened\n/nonexistent/vk-tty: No such file or directory\n"
-                    "Serial ports found: ")
-        if expected not in missing.stdout or ("%s (COM3)" % pty_a) not in missing.stdout:
+                    "SerialDevice-COM5 maps COM5 to this device: is it plugged in?\n")
+        if expected not in missing.stdout:
             faults.append("missing device: message %r" % missing.stdout)
-        if "velmkronvex --map-port COM5 " not in missing.stdout:
-            faults.append("missing device: no --map-port command")
+        if "--map-port COM5" in missing.stdout:
+            faults.append("missing device: told to map COM5 elsewhere")
 
+        check_lock_file(aid, root, near_b, faults)
         check_permissions(aid, program, near_b, pty_a, root, faults)
-    finally:
-        for proc in socats:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
     print("\n".join("FAULT: " + f for f in faults) or "ok")
     return 1 if faults else 0

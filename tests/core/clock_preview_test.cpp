@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/clock_preview.h"
@@ -83,21 +84,21 @@ TEST(ClockPreview, LinesForTheOperator) {
          &kNewYork,
          {"Clocks show 04:27 on Sun 13 Dec 2026 (UTC-5, standard time)",
           "Next: 4 Apr 2027 02:00 \u2192 03:00, 31 Oct 2027 02:00 \u2192 01:00",
-          "Starts three weeks later and ends one week earlier than America/New_York"}},
+          "Starts 3 weeks later and ends 1 week earlier than America/New_York"}},
         {"changes at 02:00 where Sydney ends at 03:00",
          kUtcPlus10,
          kAustralia1stSunday,
          &kSydney,
          {"Clocks show 20:27 on Sun 13 Dec 2026 (UTC+11, daylight saving)",
           "Next: 4 Apr 2027 02:00 \u2192 01:00, 3 Oct 2027 02:00 \u2192 03:00",
-          "Ends one hour earlier than Australia/Sydney"}},
+          "Ends 1 hour earlier than Australia/Sydney"}},
         {"starts in September",
          kUtcPlus10,
          kAustraliaLastSeptember,
          &kSydney,
          {"Clocks show 20:27 on Sun 13 Dec 2026 (UTC+11, daylight saving)",
           "Next: 4 Apr 2027 02:00 \u2192 01:00, 26 Sep 2027 02:00 \u2192 03:00",
-          "Starts one week earlier and ends one hour earlier than Australia/Sydney"}},
+          "Starts 1 week earlier and ends 1 hour earlier than Australia/Sydney"}},
         {"no rule where this computer's zone has one",
          kUtcPlus10,
          kNone,
@@ -147,15 +148,69 @@ TEST(ClockPreview, NextTwoChangesAsInstants) {
     EXPECT_TRUE(PreviewGroup(kUtcMinus5, 40, kNow, nullptr).nextChanges.empty());
 }
 
+// Paris as the time-zone database has it, 2026 to 2029: the last Sundays of
+// March and October at 01:00 UTC.
+ReferenceZone Paris() {
+    ReferenceZone paris{"Europe/Paris", 60, {}};
+    for (const auto& [year, march, october] : std::vector<std::tuple<int, int, int>>{
+             {2026, 29, 25}, {2027, 28, 31}, {2028, 26, 29}, {2029, 25, 28}}) {
+        paris.changes.push_back({Utc(year, 3, march, 1), 60, 120});
+        paris.changes.push_back({Utc(year, 10, october, 1), 120, 60});
+    }
+    return paris;
+}
+
+// Each change of the group is compared with the nearest change of its kind,
+// even when that one is already past or more than a year ahead.
+TEST(ClockPreview, NoteComparesWithTheNearestChangeOfTheSameKind) {
+    constexpr int kUtcPlus1 = 15, kEu1987 = 12, kLastSundayNovember = 28;
+    const ReferenceZone paris = Paris();
+    struct NoteCase {
+        const char* name;
+        int daylight;
+        int64_t now;
+        const char* note;
+    };
+    const NoteCase cases[] = {
+        // 4 April against 28 March, which lies two days back.
+        {"a week after a start already past", kEu1987, Utc(2027, 3, 30, 12),
+         "Starts 1 week later and ends 1 hour earlier than Europe/Paris"},
+        {"the same rule a year on", kEu1987, Utc(2028, 1, 10),
+         "Starts 1 week later and ends 1 hour earlier than Europe/Paris"},
+        // 28 November 00:00 UTC against 31 October 01:00 UTC, not against October 2028.
+        {"weeks and an hour apart", kLastSundayNovember, Utc(2027, 11, 5),
+         "Ends 4 weeks later (1 hour earlier in the day) than Europe/Paris"},
+        {"five weeks in 2026", kLastSundayNovember, Utc(2026, 11, 1),
+         "Ends 5 weeks later (1 hour earlier in the day) than Europe/Paris"},
+        {"the same start, so only the end", kLastSundayNovember, Utc(2027, 3, 1),
+         "Ends 4 weeks later (1 hour earlier in the day) than Europe/Paris"},
+        {"no rule against a zone with changes", kNone, Utc(2027, 6, 1),
+         "No daylight-saving changes, unlike Europe/Paris"},
+    };
+    for (const NoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PreviewGroup(kUtcPlus1, c.daylight, c.now, &paris).note, c.note);
+    }
+    // A zone whose changes all lie in the past has none to compare with.
+    ReferenceZone abolished = paris;
+    abolished.changes.resize(2);
+    EXPECT_EQ(PreviewGroup(kUtcPlus1, kNone, Utc(2027, 6, 1), &abolished).note, "");
+    EXPECT_EQ(PreviewGroup(kUtcPlus1, kEu1987, Utc(2027, 6, 1), &abolished).note,
+              "Changes for daylight saving, unlike Europe/Paris");
+}
+
 TEST(ClockPreview, SpansAndOffsetsInWords) {
     const std::vector<std::pair<int64_t, std::string>> spans = {
-        {3600, "one hour"},
-        {7200, "two hours"},
-        {604800, "one week"},
-        {1814400, "three weeks"},
-        {601200, "six days 23 hours"},
+        {3600, "1 hour"},
+        {7200, "2 hours"},
+        {604800, "1 week"},
+        {1814400, "3 weeks"},
+        {601200, "6 days 23 hours"},
+        {871200, "10 days 2 hours"},
+        {3967200, "45 days 22 hours"},
         {1800, "30 minutes"},
-        {90061, "one day one hour one minute one second"},
+        {90061, "1 day 1 hour 1 minute 1 second"},
+        {0, "no time"},
     };
     for (const auto& [seconds, words] : spans) EXPECT_EQ(SpanInWords(seconds), words) << seconds;
     const std::vector<std::pair<int, std::string>> offsets = {

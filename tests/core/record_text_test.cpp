@@ -31,7 +31,7 @@ TEST(CleanRecordText, BreaksBecomeBlanks) {
     }
 }
 
-TEST(SplitStoredHistory, AtMostTenEntriesNoneWithABreak) {
+TEST(SplitStoredHistory, TenEntriesAtMostNoneWithABreak) {
     struct Case {
         const char* name;
         std::string stored;
@@ -43,12 +43,13 @@ TEST(SplitStoredHistory, AtMostTenEntriesNoneWithABreak) {
         {"blanks trimmed", "  LOBBY  \t OFFICE", {"LOBBY", "OFFICE"}},
         {"empty pieces skipped", "A\t\t  \tB\t", {"A", "B"}},
         {"ten", "1\t2\t3\t4\t5\t6\t7\t8\t9\t10", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-        {"the tenth piece ends at its TAB",
-         "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12",
-         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-        {"pieces after the tenth are dropped even when earlier ones are empty",
-         "\t\t\t\t\t\t\t\t\tTENTH\tELEVENTH",
-         {"TENTH"}},
+        {"the tenth piece keeps the rest, its TABs as blanks",
+         "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10 11"}},
+        {"the rest after empty pieces",
+         "\t\t\t\t\t\t\t\t\tTENTH\tELEVENTH\t\tTWELFTH\t",
+         {"TENTH ELEVENTH  TWELFTH"}},
+        {"a rest of TABs alone is empty", "A\t\t\t\t\t\t\t\t\t\t\t", {"A"}},
         {"line ends become blanks", "A\r\nB\tC\nD", {"A  B", "C D"}},
         {"a line end alone is empty", "\r\n\tA", {"A"}},
     };

@@ -29,6 +29,8 @@ public:
         return it == stableNames.end() ? std::string() : it->second;
     }
 
+    std::vector<std::string> ConsoleNames() override { return consoles; }
+
     // A character device this user may open, at its real path.
     void AddDevice(const std::string& path, const std::string& realPath = {}, bool terminal = true) {
         DeviceFacts device;
@@ -47,5 +49,6 @@ public:
     std::map<std::string, DeviceFacts> facts;
     std::map<std::string, bool> terminals;  // absent: cannot be opened
     std::map<std::string, std::string> stableNames;
+    std::vector<std::string> consoles;
     std::vector<std::string> inspected;
 };

@@ -61,6 +61,7 @@ public:
         return failSettings;
     }
     std::optional<std::string> Open() override {
+        ++openCalls;
         opened = !failOpen.has_value();
         return failOpen;
     }
@@ -71,6 +72,7 @@ public:
     int16_t portNumber = 0;
     std::string settings;
     bool opened = false;
+    int openCalls = 0;
     std::optional<std::string> failPortNumber, failSettings, failOpen, failWrite;
     std::vector<std::vector<uint8_t>> writes;
 };
@@ -78,11 +80,13 @@ public:
 class RecordingUdp : public UdpSocket {
 public:
     void SetRemotePort(int32_t port) override { remotePort = port; }
+    void SetRemoteAddress(const Ipv4Address& address) override { remoteAddress = address; }
     std::optional<std::string> Send(std::span<const uint8_t> bytes) override {
         datagrams.emplace_back(bytes.begin(), bytes.end());
         return failSend;
     }
     int32_t remotePort = 0;
+    Ipv4Address remoteAddress{255, 255, 255, 255};
     std::optional<std::string> failSend;
     std::vector<std::vector<uint8_t>> datagrams;
 };

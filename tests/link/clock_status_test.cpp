@@ -215,3 +215,81 @@ TEST(ClockStatus, AgesReadAsDurations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockStatus, EachGroupsCodesForTheTimeItsClocksShow) {
+    StatusRig rig;
+    rig.SetGroup(1, {4, 7});
+    rig.SetGroup(3, {7, 9});  // 7 is reached through B
+    rig.tables.SendGroups[1].ZoneIndex = 8;
+    rig.tables.SendGroups[1].DaylightIndex = 30;
+    rig.tables.SendGroups[3].ZoneIndex = 15;
+    rig.tables.SendGroups[3].DaylightIndex = 5;  // a named entry that sends code 0
+    rig.sender->SetUp("UDP5000", rig.boxes);
+    const auto& groups = rig.status.Snapshot().Groups;
+    EXPECT_EQ(groups[1], (GroupCodes{2, 8, 27, 30, 30}));
+    EXPECT_EQ(groups[3], (GroupCodes{1, 15, 1, 5, 0}));
+    EXPECT_EQ(groups[0], GroupCodes{});
+}
+
+TEST(ClockStatus, StampsTellAReaderWhatChanged) {
+    StatusRig rig;
+    rig.SetGroup(0, {1, 2});
+    rig.sender->SetUp("UDP5000", rig.boxes);
+    rig.Ticks(1);
+    const ClockStatusSnapshot first = rig.status.Snapshot();
+    rig.Ticks(1);
+    const ClockStatusSnapshot& second = rig.status.Snapshot();
+    EXPECT_EQ(second.ClockStamps[1], first.ClockStamps[1]);
+    EXPECT_GT(second.ClockStamps[2], first.Version);
+    EXPECT_EQ(second.ClockStamps[2], second.Version);
+    EXPECT_EQ(second.CycleStamp, first.CycleStamp);
+
+    rig.status.RecordHandOff(rig.tables.SendGroups, 0, 0);
+    EXPECT_EQ(rig.status.Snapshot().CycleStamp, rig.status.Version());
+}
+
+TEST(ClockStatus, ClockHealthIsAChangeOnlyWhenItDiffers) {
+    StatusRig rig;
+    int heard = 0;
+    rig.status.SetListener([&heard] { ++heard; });
+    EXPECT_EQ(rig.status.Snapshot().Health.sync, ClockSync::Unknown);
+    const ClockHealth synchronised{ClockSync::Synchronised, 500, 12000};
+    rig.status.RecordClockHealth(synchronised);
+    rig.status.RecordClockHealth(synchronised);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(rig.status.Snapshot().Health, synchronised);
+}
+
+// A snapshot from another sender replaces everything; what a reader saw
+// before keeps its stamps where nothing changed.
+TEST(ClockStatus, LoadsASnapshotFromElsewhere) {
+    StatusRig rig;
+    rig.SetGroup(0, {1, 2});
+    rig.sender->SetUp("UDP5000", rig.boxes);
+    rig.Ticks(2);
+    const ClockStatusSnapshot seen = rig.status.Snapshot();
+
+    ClockStatusSnapshot elsewhere = seen;
+    elsewhere.Version = 3;  // another process counts its own way
+    elsewhere.ClockStamps.fill(1);
+    elsewhere.Clocks[2].WriteOk = false;
+    elsewhere.Clocks[2].Failure = "gone";
+    elsewhere.Health = {ClockSync::NotSynchronised, std::nullopt, std::nullopt};
+    int heard = 0;
+    rig.status.SetListener([&heard] { ++heard; });
+    rig.logged.clear();
+    rig.status.Load(elsewhere);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(rig.logged.empty());
+    const ClockStatusSnapshot& now = rig.status.Snapshot();
+    EXPECT_EQ(now.Version, seen.Version + 1);
+    EXPECT_EQ(now.ClockStamps[1], seen.ClockStamps[1]);
+    EXPECT_EQ(now.ClockStamps[2], now.Version);
+    EXPECT_EQ(now.CycleStamp, seen.CycleStamp);
+    EXPECT_FALSE(now.Clocks[2].WriteOk);
+    EXPECT_EQ(now.Health.sync, ClockSync::NotSynchronised);
+}
+
+}  // namespace

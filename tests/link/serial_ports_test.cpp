@@ -380,13 +380,138 @@ TEST(SerialOpenFailure, DescriptionNamesTheDeviceAndTheFix) {
         SCOPED_TRACE(c.name);
         FakeSerialDevices devices = SiteDevices();
         if (!c.systemPorts) devices.ports.clear();
-        EXPECT_EQ(OpenFailureDescription(1, "/dev/ttyS0", c.failure, c.facts, ListPorts(devices, c.mappings),
-                                         "velmkronvex"),
+        EXPECT_EQ(OpenFailureDescription(1, "/dev/ttyS0", c.failure, c.facts, false,
+                                         ListPorts(devices, c.mappings), "velmkronvex"),
                   c.description);
     }
 }
 
-TEST(SerialOpenFailure, TheSenderShowsTheSpecifiedLineAndThenTheDevice) {
+// The advice never offers the console, and never re-maps a COM number whose
+// mapped device is only unplugged.
+TEST(SerialOpenFailure, AdviceLeavesTheConsoleAndAMappedDeviceAlone) {
+    DeviceFacts missing;
+    missing.Kind = DeviceKind::Missing;
+    FakeSerialDevices devices = SiteDevices();
+    devices.consoles = {"ttyS0", "tty0"};
+    EXPECT_EQ(OpenFailureDescription(5, "/dev/ttyS4", "No such file or directory", missing, false,
+                                     ListPorts(devices, {}), "velmkronvex"),
+              "/dev/ttyS4: No such file or directory\r"
+              "Serial ports found: /dev/ttyS1 (COM2), /dev/ttyUSB0.\r"
+              "To open another device as COM5, run: velmkronvex --map-port COM5 DEVICE\r"
+              "or set SerialDevice-COM5 in the settings.");
+
+    // Only the console besides the device tried: nothing to offer.
+    devices.ports.resize(1);
+    EXPECT_EQ(OpenFailureDescription(6, kById, "No such file or directory", missing, false,
+                                     ListPorts(devices, {}), "velmkronvex"),
+              kById +
+                  ": No such file or directory\rNo serial ports found.\r"
+                  "To open another device as COM6, run: velmkronvex --map-port COM6 DEVICE\r"
+                  "or set SerialDevice-COM6 in the settings.");
+
+    // COM6 is mapped to the adapter, which is unplugged: the mapping is right.
+    EXPECT_EQ(
+        OpenFailureDescription(6, kById, "No such file or directory", missing, true,
+                               ListPorts(devices, {{6, kById}}), "velmkronvex"),
+        kById + ": No such file or directory\rSerialDevice-COM6 maps COM6 to this device: is it plugged in?");
+}
+
+struct ConsoleCase {
+    const char* name;
+    const char* argument;
+    std::string text;  // the message box; empty when the port opens
+};
+
+// The console is refused before the port is opened, whichever way COM<n> reaches it.
+TEST(SerialOpenFailure, TheSystemConsoleIsNeverOpened) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows COM<n> opens the port of that name";
+#endif
+    const ConsoleCase cases[] = {
+        {"COM1 unmapped is ttyS0, the console", "COM1",
+         "Comm Port \"COM1\" cannot be opened\r/dev/ttyS0 is the system console: the kernel writes its "
+         "messages there, so it is never used as a clock line.\r"
+         "Serial ports found: /dev/ttyS1 (COM2), /dev/pts/4 (COM7).\r"
+         "To open another device as COM1, run: velmkronvex --map-port COM1 DEVICE\r"
+         "or set SerialDevice-COM1 in the settings."},
+        {"a link to the console", "COM3",
+         "Comm Port \"COM3\" cannot be opened\r/dev/serial0 (/dev/ttyS0) is the system console: the kernel "
+         "writes its messages there, so it is never used as a clock line.\r"
+         "Serial ports found: /dev/ttyS1 (COM2), /dev/pts/4 (COM7).\r"
+         "To open another device as COM3, run: velmkronvex --map-port COM3 DEVICE\r"
+         "or set SerialDevice-COM3 in the settings."},
+        {"the foreground virtual console, by its kernel name", "COM4",
+         "Comm Port \"COM4\" cannot be opened\r/dev/tty0 is the system console: the kernel writes its "
+         "messages there, so it is never used as a clock line.\r"
+         "Serial ports found: /dev/ttyS1 (COM2), /dev/pts/4 (COM7).\r"
+         "To open another device as COM4, run: velmkronvex --map-port COM4 DEVICE\r"
+         "or set SerialDevice-COM4 in the settings."},
+        {"another port of the same kind", "COM2", ""},
+        {"a pty", "COM7", ""},
+    };
+    for (const ConsoleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SenderRig rig;
+        FakeSerialDevices devices;
+        devices.ports = {Port("ttyS0"), Port("ttyS1")};
+        devices.AddDevice("/dev/ttyS0");
+        devices.AddDevice("/dev/ttyS1");
+        devices.AddDevice("/dev/serial0", "/dev/ttyS0");
+        devices.AddDevice("/dev/tty0");
+        devices.AddDevice("/dev/pts/4");
+        devices.consoles = {"ttyS0", "tty0"};
+        MemorySettingsStore store;
+        store.values["SerialDevice-COM3"] = "/dev/serial0";
+        store.values["SerialDevice-COM4"] = "/dev/tty0";
+        store.values["SerialDevice-COM7"] = "/dev/pts/4";
+        AdvisingSerialPort port(rig.serial, devices, store);
+        Sender sender(rig.tables, rig.clocks, rig.panels, port, rig.udp, rig.timer);
+        sender.SetUp(c.argument, rig.boxes);
+        if (c.text.empty()) {
+            EXPECT_TRUE(rig.boxes.shown.empty());
+            EXPECT_EQ(rig.serial.openCalls, 1);
+            EXPECT_EQ(sender.LinkMode, kLinkSerial);
+            continue;
+        }
+        ASSERT_EQ(rig.boxes.shown.size(), 1u);
+        EXPECT_EQ(rig.boxes.shown[0].text, c.text);
+        EXPECT_EQ(rig.serial.openCalls, 0);
+        EXPECT_EQ(sender.LinkMode, kLinkDisabled);
+        EXPECT_EQ(rig.panels.texts[1], "Sending Disabled due to Error");
+    }
+}
+
+TEST(SerialPortList, TheConsoleIsMarked) {
+    FakeSerialDevices devices = SiteDevices();
+    devices.consoles = {"ttyS0", "tty0"};
+    const std::vector<PortRow> rows = ListPorts(devices, {});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].Console);
+    EXPECT_FALSE(rows[1].Console);
+    const std::string table = FormatPortList(rows, "velmkronvex");
+    EXPECT_NE(table.find("\nCOM1  /dev/ttyS0    -  "), std::string::npos) << table;
+    EXPECT_NE(table.find("  no (system console)\n"), std::string::npos) << table;
+    EXPECT_NE(
+        table.find("\n/dev/ttyS0 (COM1): the system console: the kernel writes its messages there, so it "
+                   "is never used as a clock line.\n"),
+        std::string::npos)
+        << table;
+}
+
+TEST(SerialConsoleNames, ComparedByKernelName) {
+    const std::vector<std::string> consoles = {"ttyS0", "tty0"};
+    EXPECT_TRUE(IsSystemConsole("/dev/ttyS0", consoles));
+    EXPECT_TRUE(IsSystemConsole("/dev/tty0", consoles));
+    EXPECT_TRUE(IsSystemConsole("/dev/console", {}));
+    EXPECT_FALSE(IsSystemConsole("/dev/ttyS1", consoles));
+    EXPECT_FALSE(IsSystemConsole("/dev/tty1", consoles));
+    EXPECT_FALSE(IsSystemConsole("/dev/ttyS01", consoles));
+    EXPECT_FALSE(IsSystemConsole("/tmp/ttyS0", consoles));
+    EXPECT_FALSE(IsSystemConsole("", consoles));
+    EXPECT_FALSE(IsSystemConsole("/dev/ttyS0", {}));
+}
+
+TEST(SerialOpenFailure, TheSenderShowsTheCannotBeOpenedLineAndThenTheDevice) {
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows COM<n> opens the port of that name: no device is mapped to it";
 #endif
@@ -512,6 +637,19 @@ TEST(SerialPortMapping, Validation) {
         {"a directory", "COM3", "/dev", {}, "/dev: is a directory, not a serial device"},
         {"a file", "COM3", "/etc/passwd", {}, "/etc/passwd: is not a character device"},
         {"not a terminal", "COM3", "/dev/null", {}, "/dev/null: is not a terminal device"},
+        {"the system console",
+         "COM1",
+         "/dev/ttyS0",
+         {},
+         "/dev/ttyS0: is the system console: the kernel writes its messages there, so it is never used as a "
+         "clock line."},
+        {"the system console through a link",
+         "COM2",
+         "/dev/serial0",
+         {},
+         "/dev/serial0: is the system console: the kernel writes its messages there, so it is never used as "
+         "a "
+         "clock line."},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,6 +660,8 @@ TEST(SerialPortMapping, Validation) {
         devices.facts["/dev/ttyACM0"] = Refused("dialout", true);
         devices.facts["/dev/ttyACM0"].RealPath = "/dev/ttyACM0";
         devices.terminals.erase("/dev/pts/4");
+        devices.AddDevice("/dev/serial0", "/dev/ttyS0");
+        devices.consoles = {"ttyS0", "tty0"};
 
         const auto planned = PlanPortMapping(devices, c.com, c.device);
         if (c.mapping) {

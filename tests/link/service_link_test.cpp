@@ -37,13 +37,13 @@ TEST(LinkRetry, LogsEachChangeOnceAndRetriesUntilOpen) {
           {LinkOutcome::Failed, busy.c_str(), busy + "\rTrying again every 5 s", true},
           {LinkOutcome::Failed, busy.c_str(), std::nullopt, true}}},
         {"another sender holds the line, then lets go",
-         {{LinkOutcome::Held, "UDP:5000",
-           "Not sending: another process sends on UDP:5000; trying again every 5 s", true},
-          {LinkOutcome::Held, "UDP:5000", std::nullopt, true},
+         {{LinkOutcome::Held, "Line UDP:5000 in use by process 1234",
+           "Line UDP:5000 in use by process 1234; trying again every 5 s", true},
+          {LinkOutcome::Held, "Line UDP:5000 in use by process 1234", std::nullopt, true},
           {LinkOutcome::Open, "Using UDP:5000", "Sending: Using UDP:5000", false}}},
         {"held, then the device is missing",
-         {{LinkOutcome::Held, "COM7 (/dev/ttyUSB0)",
-           "Not sending: another process sends on COM7 (/dev/ttyUSB0); trying again every 5 s", true},
+         {{LinkOutcome::Held, "Line COM7 (/dev/ttyUSB0) in use by another process",
+           "Line COM7 (/dev/ttyUSB0) in use by another process; trying again every 5 s", true},
           {LinkOutcome::Failed, missing.c_str(), missing + "\rTrying again every 5 s", true}}},
     };
     for (const RetryCase& c : cases) {
@@ -56,6 +56,14 @@ TEST(LinkRetry, LogsEachChangeOnceAndRetriesUntilOpen) {
             EXPECT_EQ(retry.IsOpen(), attempt.outcome == LinkOutcome::Open);
         }
     }
+}
+
+TEST(LineInUse, NamesTheLineAndItsHolder) {
+    EXPECT_EQ(LineInUseText("UDP:5000", 1234), "Line UDP:5000 in use by process 1234");
+    EXPECT_EQ(LineInUseText("COM7 (/dev/ttyUSB0)", 0), "Line COM7 (/dev/ttyUSB0) in use by another process");
+    EXPECT_EQ(LineLockFailureText("UDP:5000", "/run/lock/velmkronvex-udp-5000.lock", "Read-only file system"),
+              "Line UDP:5000 cannot be locked for this sender\r"
+              "/run/lock/velmkronvex-udp-5000.lock: Read-only file system");
 }
 
 TEST(PanelChangeLog, OneLinePerKindOfText) {
@@ -85,8 +93,11 @@ TEST(LinkLockName, OneFileNamePerLine) {
         const char* device;
         const char* name;
         const char* place;
+        const char* udpAddress = "";
     };
     const Row rows[] = {
+        {{kLinkUdp, 5000}, "", "udp-10-1-2-255-5000", "UDP:5000 to 10.1.2.255", "10.1.2.255"},
+        {{kLinkUdp, 5000}, "", "udp-192-168-0-7-5000", "UDP:5000 to 192.168.0.7", "192.168.0.7"},
         {{kLinkUdp, 5000}, "", "udp-5000", "UDP:5000"},
         {{kLinkUdp, 1}, "/dev/ttyS0", "udp-1", "UDP:1"},
         {{kLinkSerial, 1}, "/dev/ttyS0", "serial-_2fdev_2fttyS0", "COM1 (/dev/ttyS0)"},
@@ -95,8 +106,8 @@ TEST(LinkLockName, OneFileNamePerLine) {
         {{kLinkSerial, 3}, "COM3", "serial-COM3", "COM3 (COM3)"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(LinkLockName(row.choice, row.device), row.name) << row.device;
-        EXPECT_EQ(LinkPlaceText(row.choice, row.device), row.place) << row.device;
+        EXPECT_EQ(LinkLockName(row.choice, row.device, row.udpAddress), row.name) << row.device;
+        EXPECT_EQ(LinkPlaceText(row.choice, row.device, row.udpAddress), row.place) << row.device;
     }
 }
 

@@ -24,29 +24,64 @@ TEST(LineMonitor, ReadableLinePerPacket) {
     Packet bad = Lobby(12);
     bad[49] ^= 0x01;
     const std::vector<uint8_t> shortFrame(bad.begin(), bad.begin() + 10);
-    EXPECT_EQ(monitor.Packet(Lobby(), kReceivedMs + 3000),
-              "2024-03-15T09:26:56.250Z clock 7 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
-              "duration 01:30:00 utc 2024-03-15T09:26:53Z offset -3 s ok\n");
+    EXPECT_EQ(monitor.Packet(Lobby(), kReceivedMs + 2000),
+              "2024-03-15T09:26:55.250Z clock 7 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
+              "duration 01:30:00 utc 2024-03-15T09:26:53Z offset -2 s ok\n");
     EXPECT_EQ(
         monitor.Packet(bad, kReceivedMs),
         "2024-03-15T09:26:53.250Z clock 12 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
         "duration 01:30:00 utc 2024-03-15T09:26:53Z offset 0 s BAD (checksum, 50 bytes): "
         "29 35 1a 09 0f 03 28 00 00 0c 1b 1e 20 20 20 20 20 20 20 4c 4f 42 42 59 20 20 20 20 20 20 20 20 "
         "18 15 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 7a\n");
-    // A short frame: what it holds, with the missing text as escaped zero bytes.
-    const std::string shortLine = monitor.Packet(shortFrame, kReceivedMs);
-    EXPECT_NE(shortLine.find(" clock 12 command 0 zone 0 daylight 0 text \"\\x00\\x00"), std::string::npos)
-        << shortLine;
-    EXPECT_NE(shortLine.find(" BAD (short frame, 10 bytes): 29 35 1a 09 0f 03 28 00 00 0c\n"),
-              std::string::npos)
-        << shortLine;
+    // A short frame: its length and bytes, no fields made up of bytes that never came.
+    EXPECT_EQ(monitor.Packet(shortFrame, kReceivedMs),
+              "2024-03-15T09:26:53.250Z BAD (short frame, 10 bytes): 29 35 1a 09 0f 03 28 00 00 0c\n");
+    EXPECT_EQ(monitor.Packet(std::vector<uint8_t>{0x29}, kReceivedMs),
+              "2024-03-15T09:26:53.250Z BAD (short frame, 1 bytes): 29\n");
     EXPECT_EQ(monitor.Noise(std::vector<uint8_t>{0xFF, 0x29, 0x00}, false, kReceivedMs),
               "2024-03-15T09:26:53.250Z noise: 3 bytes skipped: ff 29 00\n");
     EXPECT_EQ(monitor.Noise(std::vector<uint8_t>{0x29, 0x35}, true, kReceivedMs),
               "2024-03-15T09:26:53.250Z partial packet, cut short: 2 bytes skipped: 29 35\n");
-    EXPECT_EQ(monitor.Packets(), 3);
-    EXPECT_EQ(monitor.BadPackets(), 2);
+    EXPECT_EQ(monitor.Packets(), 4);
+    EXPECT_EQ(monitor.BadPackets(), 3);
     EXPECT_EQ(monitor.NoiseRuns(), 1);
+}
+
+// A packet whose time is off the computer's by more than the tolerance is a fault.
+TEST(LineMonitor, TimeOffIsAFault) {
+    LineMonitor readable(false);
+    EXPECT_EQ(
+        readable.Packet(Lobby(), kReceivedMs + 3000),
+        "2024-03-15T09:26:56.250Z clock 7 command 0 zone 27 daylight 30 text \"       LOBBY        \" "
+        "duration 01:30:00 utc 2024-03-15T09:26:53Z offset -3 s FAULT (time off by -3 s, more than 2 s)\n");
+    Packet bad = Lobby();
+    bad[49] ^= 0x01;
+    const std::string both = readable.Packet(bad, kReceivedMs - 5000);
+    EXPECT_NE(both.find(" offset +5 s BAD (checksum, time off by +5 s, more than 2 s, 50 bytes): 29 35 "),
+              std::string::npos)
+        << both;
+
+    LineMonitor lenient(false, 5);
+    EXPECT_NE(lenient.Packet(Lobby(), kReceivedMs + 5000).find(" offset -5 s ok\n"), std::string::npos);
+    EXPECT_NE(lenient.Packet(Lobby(), kReceivedMs + 6000)
+                  .find(" offset -6 s FAULT (time off by -6 s, more than 5 s)\n"),
+              std::string::npos);
+
+    LineMonitor json(true);
+    const std::string line = json.Packet(Lobby(), kReceivedMs + 3000);
+    EXPECT_NE(line.find("\"valid\":true,\"faults\":[\"time off\"],\"clock\":7,"), std::string::npos) << line;
+    EXPECT_NE(line.find(",\"offset_s\":-3}"), std::string::npos) << line;
+    EXPECT_NE(json.Packet(Lobby(), kReceivedMs + 2000).find("\"faults\":[],"), std::string::npos);
+}
+
+// The quotes around a text are the text's bounds: a quote or backslash inside it is escaped.
+TEST(LineMonitor, ReadableTextEscaped) {
+    LineMonitor monitor(false);
+    GroupRecord group;
+    group.DisplayText = "SAY \"HI\" C:\\";
+    const std::string line =
+        monitor.Packet(BuildTimeSet(group, 3, DateTime{2024, 3, 15, 9, 26, 53, 5}), kReceivedMs);
+    EXPECT_NE(line.find(" text \"    SAY \\\"HI\\\" C:\\\\    \" duration "), std::string::npos) << line;
 }
 
 TEST(LineMonitor, JsonObjectPerPacket) {
@@ -65,6 +100,9 @@ TEST(LineMonitor, JsonObjectPerPacket) {
     EXPECT_NE(line.find("\"valid\":false,\"faults\":[\"zone code\"]"), std::string::npos) << line;
     EXPECT_NE(line.find("\"zone\":\"not in the zone table\""), std::string::npos) << line;
     EXPECT_NE(line.find("\"hex\":\"29351a"), std::string::npos) << line;
+    EXPECT_EQ(monitor.Packet(std::vector<uint8_t>{0x29, 0x35}, kReceivedMs),
+              "{\"kind\":\"packet\",\"received\":\"2024-03-15T09:26:53.250Z\",\"size\":2,\"valid\":false,"
+              "\"faults\":[\"short frame\"],\"hex\":\"2935\"}\n");
     EXPECT_EQ(monitor.Noise(std::vector<uint8_t>{0x01, 0x02}, false, kReceivedMs),
               "{\"kind\":\"noise\",\"received\":\"2024-03-15T09:26:53.250Z\",\"size\":2,\"hex\":\"0102\"}\n");
 }

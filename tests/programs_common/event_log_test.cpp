@@ -5,6 +5,13 @@
 
 #include "programs_common/event_log.h"
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
 namespace {
 
 struct Heard {
@@ -118,6 +125,79 @@ private slots:
                      qPrintable(kept[i]));
         }
     }
+
+    // The logrotate way: the file is moved away, a hang-up opens a new one by the name.
+    void ReopenStartsANewFile() {
+#ifdef Q_OS_WIN
+        QSKIP("a log file moved aside while it is open, then a hang-up, is a Unix matter");
+#endif
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vk.log"));
+        const QtMessageHandler previous = qInstallMessageHandler(Listen);
+        QVERIFY(!ReopenLogFile());
+        QVERIFY(!StartLogFile(path));
+        qCInfo(lcProgram) << "before";
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
+        qCInfo(lcProgram) << "moved";
+        QVERIFY(ReopenLogFile());
+        qCInfo(lcProgram) << "after";
+        StopLogFile();
+        qInstallMessageHandler(previous);
+        const QStringList moved = FileLines(path + QStringLiteral(".1"));
+        const QStringList fresh = FileLines(path);
+        QCOMPARE(moved.size(), 2);
+        QVERIFY(moved[1].endsWith(QLatin1String(" moved")));
+        QCOMPARE(fresh.size(), 1);
+        QVERIFY(fresh[0].endsWith(QLatin1String(" info velmkronvex.program: after")));
+    }
+
+#ifdef Q_OS_LINUX
+    // A device that takes nothing: the loss is said once, with the reason, and
+    // again with the count once the file takes lines; the file marks the gap.
+    void LostLinesAreSaidOnceAndCounted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vk.log"));
+        const QString kept = dir.filePath(QStringLiteral("kept.log"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        const QString said = dir.filePath(QStringLiteral("stderr"));
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        const int sink = ::open(QFile::encodeName(said).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(sink >= 0);
+        ::dup2(sink, 2);
+        ::close(sink);
+
+        const QtMessageHandler previous = qInstallMessageHandler(Listen);
+        QVERIFY(!StartLogFile(path));
+        for (int i = 0; i < 3; ++i) qCInfo(lcProgram) << "lost" << i;
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(kept, path));
+        QVERIFY(ReopenLogFile());
+        qCInfo(lcProgram) << "kept";
+        qCInfo(lcProgram) << "kept too";
+        StopLogFile();
+        qInstallMessageHandler(previous);
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+
+        QCOMPARE(g_heard.size(), 5);  // standard error's handler lost nothing
+        QFile saidFile(said);
+        QVERIFY(saidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QString::fromLocal8Bit(saidFile.readAll()),
+            QStringLiteral("velmkronvex: log lines are lost: cannot write the log file %1: No space left on "
+                           "device\nvelmkronvex: the log file %1 is written again; 3 lines were lost\n")
+                .arg(path));
+        const QStringList lines = FileLines(kept);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].endsWith(QLatin1String(
+                     " warning velmkronvex.program: 3 log lines were lost: No space left on device")),
+                 qPrintable(lines[0]));
+        QVERIFY(lines[1].endsWith(QLatin1String(" kept")));
+        QVERIFY(lines[2].endsWith(QLatin1String(" kept too")));
+    }
+#endif
 
     void FileThatCannotBeOpenedIsReported() {
         QTemporaryDir dir;

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -74,10 +74,10 @@ bool ClockStatusEndToEndTest::StartLine() {
 }
 
 QString ClockStatusEndToEndTest::Cell(int clock, int column) const {
-    auto* table = m_window->findChild<QTableWidget*>(QStringLiteral("ClockTable"));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, C::kClock)->text() == QString::number(clock))
-            return table->item(row, column)->text();
+    const QAbstractItemModel* rows = m_window->findChild<QTableView*>(QStringLiteral("ClockTable"))->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, C::kClock).data().toString() == QString::number(clock))
+            return rows->index(row, column).data().toString();
     }
     return QStringLiteral("(no row)");
 }

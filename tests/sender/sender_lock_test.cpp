@@ -1,8 +1,10 @@
-// One sender per line between sender windows of this process (a lock file
+// One sender per line between sender windows of this process (the lock
 // behaves the same between processes). Sends UDP: runs only inside a private
 // network namespace.
 
+#include <unistd.h>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fakes.h"
@@ -12,6 +14,12 @@
 #include "sender/frmComm.h"
 
 namespace {
+
+QStringList g_log;
+
+void Capture(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_log << message;
+}
 
 struct Window {
     explicit Window(MemorySettingsStore& settings) : comm(tables, settings, panels, boxes, clocks) {
@@ -60,6 +68,33 @@ private slots:
         first.reset();
         QTRY_VERIFY_WITH_TIMEOUT(second.comm.Sending(), kLinkRetryMs + 3000);
         QVERIFY(second.boxes.shown.empty());
+    }
+
+    // The lock does not depend on the caller's runtime folder: a sender started
+    // from cron, after su or by another user meets the same lock.
+    void ALineIsOneForTheWholeMachine() {
+        Window first(m_settings);
+        first.comm.Load("UDP5098");
+        QVERIFY(first.comm.Sending());
+
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir otherRuntime;
+        const QString expected = QStringLiteral("Line UDP:5098 in use by process %1").arg(getpid());
+        for (const QByteArray& runtime : {otherRuntime.path().toLocal8Bit(), QByteArray()}) {
+            if (runtime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", runtime);
+            g_log.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(Capture);
+            Window second(m_settings);
+            second.comm.Load("UDP5098");
+            qInstallMessageHandler(previous);
+            QVERIFY2(!second.comm.Sending(), runtime.constData());
+            QCOMPARE(second.panels.texts[1], std::string(kLineInUseText));
+            QVERIFY2(g_log.contains(expected), qPrintable(g_log.join('|')));
+        }
+        qputenv("XDG_RUNTIME_DIR", saved);
     }
 
     void WindowThatCannotOpenLeavesTheLine() {

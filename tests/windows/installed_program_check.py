@@ -28,8 +28,8 @@ import sys
 import termios
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import CYCLE, EXPECTED, SETTINGS_GROUPS  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import CYCLE, EXPECTED, SETTINGS_GROUPS  # noqa: E402
 
 INSTALLER, PROBE, ARTIFACTS, NATIVE_MONITOR = sys.argv[1:5]
 PREFIX = os.environ["WINEPREFIX"]

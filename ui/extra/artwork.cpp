@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "maker_info.h"
+#include "ui/readable_ink.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ QIcon ProgramIcon() {
 
 MakerLogo::MakerLogo(QWidget* parent) : QWidget(parent) {}
 
+QColor MakerLogo::NameInk() const {
+    return ReadableOn(kNavy, palette().color(backgroundRole()));
+}
+
+QColor MakerLogo::TagInk() const {
+    return ReadableOn(kTeal.darker(130), palette().color(backgroundRole()));
+}
+
 void MakerLogo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +90,7 @@ void MakerLogo::paintEvent(QPaintEvent*) {
         nameFont.setPixelSize(nameFont.pixelSize() - 1);
     }
     painter.setFont(nameFont);
-    painter.setPen(kNavy);
+    painter.setPen(NameInk());
     const QRectF nameRect(textArea.left(), textArea.top(), textArea.width(), textArea.height() * 0.62);
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom, name);
 
@@ -99,7 +108,7 @@ void MakerLogo::paintEvent(QPaintEvent*) {
         tagFont.setPixelSize(tagFont.pixelSize() - 1);
     }
     painter.setFont(tagFont);
-    painter.setPen(kTeal.darker(130));
+    painter.setPen(TagInk());
     painter.drawText(
         QRectF(textArea.left(), ruleY + area.height() * 0.04, textArea.width(), area.bottom() - ruleY),
         Qt::AlignLeft | Qt::AlignTop, tag);

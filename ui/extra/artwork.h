@@ -10,6 +10,11 @@ class MakerLogo : public QWidget {
 public:
     explicit MakerLogo(QWidget* parent = nullptr);
 
+    // The lettering's colours: the maker's navy and teal, made readable on
+    // the window behind the logo (lighter on a dark desktop).
+    [[nodiscard]] QColor NameInk() const;
+    [[nodiscard]] QColor TagInk() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -12,8 +12,15 @@ ClockHealthWatch::ClockHealthWatch(ClockHealthService& service, QWidget* timePan
     Poll();
 }
 
+void ClockHealthWatch::SetSink(std::function<void(const ClockHealth&)> sink) {
+    m_sink = std::move(sink);
+    if (m_sink) m_sink(m_reading);
+}
+
 void ClockHealthWatch::Poll() {
     const ClockHealth health = m_service.ReadClockHealth();
+    m_reading = health;
+    if (m_sink) m_sink(health);
     const QString text = QString::fromUtf8(ClockHealthText(health));
     if (m_timePanel) m_timePanel->setToolTip(text);
     switch (m_monitor.Update(health)) {

@@ -1,6 +1,8 @@
 #include "extra_look.h"
 
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 
 #include "core/app_info.h"
 #include "ui/twips.h"
@@ -29,4 +31,10 @@ void PlaceAutoSizeLabel(QLabel* label, int leftTwips, int topTwips, Qt::Alignmen
 
 QString VersionCaption() {
     return QStringLiteral("Version %1.%2").arg(kVersionMajor).arg(kVersionMinor);
+}
+
+void CloseOnEscape(QWidget* window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setObjectName(QStringLiteral("CloseOnEscape"));
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }

@@ -23,3 +23,6 @@ void PlaceAutoSizeLabel(QLabel* label, int leftTwips, int topTwips, Qt::Alignmen
 
 // "Version 2.1": the program's major and minor version.
 [[nodiscard]] QString VersionCaption();
+
+// Esc closes the window, as it closes a dialog.
+void CloseOnEscape(QWidget* window);

@@ -6,6 +6,8 @@
 #include "artwork.h"
 #include "extra_look.h"
 #include "maker_info.h"
+#include "ui/readable_ink.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
@@ -29,9 +31,8 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     auto* description =
         MakeLabel(this, "lblDescription", QStringLiteral("Time Network Control Software for Windows"),
                   SansSerifFont(9.75));
-    QPalette black = description->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    description->setPalette(black);
+    // Black, as designed, where the window is light; readable where it is dark.
+    KeepInkReadable(description, Qt::black);
     PlaceAutoSizeLabel(description, 2865, 1395);
 
     struct ContactLine {
@@ -54,7 +55,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     }
 
     auto* rights = MakeLabel(this, "lblCopyright", QString::fromLatin1(maker::kRights), font());
-    rights->setPalette(black);
+    KeepInkReadable(rights, Qt::black);
     PlaceAutoSizeLabel(rights, 165, 2715);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -63,4 +64,5 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     ok->setDefault(true);
     // Esc closes the box through QDialog's own reject().
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    KeepOnScreen(this);
 }

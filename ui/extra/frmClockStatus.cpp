@@ -10,16 +10,21 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <limits>
 
+#include "core/clock_health_report.h"
 #include "core/clock_text.h"
 #include "core/group_table.h"
 #include "core/settings.h"
 #include "core/zone_tables.h"
+#include "extra_look.h"
 #include "link/send_cycle.h"
 #include "ui/latin1.h"
+#include "ui/readable_ink.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace {
@@ -28,23 +33,7 @@ constexpr int kDesignWidthTwips = 16500;
 constexpr int kDesignHeightTwips = 8400;
 // A stored place is used only when this much of it lies on a screen.
 constexpr int kVisiblePixels = 80;
-constexpr int kSortRole = Qt::UserRole;
-constexpr qint64 kNeverKey = std::numeric_limits<qint64>::max();
-
-const char* const kHeaders[frmClockStatus::kColumns] = {
-    "Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text", "Duration", "Zone", "Daylight Savings",
-};
-
-// Sorts by the number in the sort role where both items have one.
-class SortItem : public QTableWidgetItem {
-public:
-    bool operator<(const QTableWidgetItem& other) const override {
-        const QVariant mine = data(kSortRole);
-        const QVariant theirs = other.data(kSortRole);
-        if (mine.isValid() && theirs.isValid()) return mine.toLongLong() < theirs.toLongLong();
-        return QTableWidgetItem::operator<(other);
-    }
-};
+const QColor kWarningColour(0xb0, 0, 0);
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -54,16 +43,51 @@ QString UtcText(int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-void SetCell(QTableWidget* table, int row, int column, const QString& text, const QVariant& key = {}) {
-    QTableWidgetItem* item = table->item(row, column);
-    if (item == nullptr) {
-        item = new SortItem;
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        table->setItem(row, column, item);
-    }
-    item->setText(text);
-    item->setData(kSortRole, key);
+// A read-only table of whole rows: one stop for Tab, the arrows move inside.
+void SetUpTable(QTableView* table, QAbstractItemModel* model, int rowHeight) {
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setStretchLastSection(true);
 }
+
+void SetText(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+
+// Holds a label whose text changes often at the height of a number of
+// lines: a new text is only painted, and the window is not laid out again
+// for it, as it would be for a label in the layout itself.
+class SteadyLabelHost : public QWidget {
+public:
+    SteadyLabelHost(QLabel* label, int lines, QWidget* parent)
+        : QWidget(parent), m_label(label), m_lines(lines) {
+        label->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        return {m_label->fontMetrics().averageCharWidth() * 40,
+                m_label->fontMetrics().lineSpacing() * m_lines + 2};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    QLabel* m_label;
+    int m_lines;
+};
 
 }  // namespace
 
@@ -73,36 +97,48 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     if (!m_utcNowMs) m_utcNowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     setObjectName(QStringLiteral("frmClockStatus"));
     setWindowTitle(QStringLiteral("Clock Status"));
+    CloseOnEscape(this);
 
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("RoundProgress"));
     m_progress->setAccessibleName(QStringLiteral("Round progress"));
-    m_progress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_progress->setWordWrap(true);
+    m_progress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_linkState = new QLabel(this);
     m_linkState->setObjectName(QStringLiteral("LinkState"));
     m_linkState->setAccessibleName(QStringLiteral("Link state"));
     m_linkState->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
+    m_clockSync = new QLabel(this);
+    m_clockSync->setObjectName(QStringLiteral("ClockSync"));
+    m_clockSync->setAccessibleName(QStringLiteral("This computer's clock"));
+    m_clockSync->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    const int rowHeight = fontMetrics().height() + 6;
+    auto* groupsLabel = new QLabel(QStringLiteral("&Time each group's clocks should show now"), this);
+    m_groupModel = new GroupTimesModel(m_status, m_utcNowMs, this);
+    m_groupTable = new QTableView(this);
+    m_groupTable->setObjectName(QStringLiteral("GroupTimes"));
+    m_groupTable->setAccessibleName(QStringLiteral("Time each group's clocks should show now"));
+    m_groupTable->setAccessibleDescription(
+        QStringLiteral("One row per group of the cycle: the time and offset its clocks should show, "
+                       "from its zone and daylight-saving rule."));
+    SetUpTable(m_groupTable, m_groupModel, rowHeight);
+    groupsLabel->setBuddy(m_groupTable);
+
     auto* tableLabel = new QLabel(QStringLiteral("&Clocks in the cycle"), this);
-    m_table = new QTableWidget(0, kColumns, this);
+    m_clockModel = new ClockTableModel(m_status, m_utcNowMs, this);
+    m_clockModel->SetTextFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_sorted = new ClockSortProxy(this);
+    m_sorted->setSourceModel(m_clockModel);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("ClockTable"));
     m_table->setAccessibleName(QStringLiteral("Clocks in the cycle"));
     m_table->setAccessibleDescription(QStringLiteral(
         "One row per clock: its group and the last packet sent to it. Clocks not set yet say so."));
+    SetUpTable(m_table, m_sorted, rowHeight);
     tableLabel->setBuddy(m_table);
-    QStringList headers;
-    for (const char* header : kHeaders) headers << QString::fromLatin1(header);
-    m_table->setHorizontalHeaderLabels(headers);
-    m_table->verticalHeader()->hide();
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(kClock, Qt::AscendingOrder);
 
@@ -111,12 +147,15 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     m_sortColumn = new QComboBox(this);
     m_sortColumn->setObjectName(QStringLiteral("SortColumn"));
     m_sortColumn->setAccessibleName(QStringLiteral("Sort by"));
-    m_sortColumn->addItems(headers);
+    m_sortColumn->addItems(ClockTableModel::Headers());
     sortLabel->setBuddy(m_sortColumn);
     connect(m_sortColumn, &QComboBox::activated, this,
             [this](int column) { m_table->sortByColumn(column, Qt::AscendingOrder); });
     connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder) { m_sortColumn->setCurrentIndex(column); });
+    // Rows scrolled into view show their ages as they are now.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { m_clockModel->RefreshAges(VisibleClockRows()); });
 
     auto* eventsLabel =
         new QLabel(QStringLiteral("Link &events (the last %1)").arg(kLinkEventCapacity), this);
@@ -133,12 +172,16 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     sortRow->addWidget(m_sortColumn);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_progress);
-    layout->addWidget(m_linkState);
+    layout->addWidget(new SteadyLabelHost(m_progress, 2, this));
+    layout->addWidget(new SteadyLabelHost(m_linkState, 1, this));
+    layout->addWidget(new SteadyLabelHost(m_clockSync, 1, this));
+    layout->addWidget(groupsLabel);
+    layout->addWidget(m_groupTable, 1);
     layout->addLayout(sortRow);
     layout->addWidget(m_table, 3);
     layout->addWidget(eventsLabel);
     layout->addWidget(m_events, 1);
+    setTabOrder(m_groupTable, m_sortColumn);
     setTabOrder(m_sortColumn, m_table);
     setTabOrder(m_table, m_events);
 
@@ -146,9 +189,15 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     connect(&m_lateRefresh, &QTimer::timeout, this, [this] {
         if (m_changedSinceRefresh) Refresh();
     });
+    m_quietRefresh.setInterval(kQuietRefreshMs);
+    connect(&m_quietRefresh, &QTimer::timeout, this, [this] {
+        if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() >= kQuietRefreshMs) RefreshTimes();
+    });
 
+    ChooseInks();
     resize(TwipsToPixels(kDesignWidthTwips, this), TwipsToPixels(kDesignHeightTwips, this));
     PlaceWindow();
+    KeepOnScreen(this);
     Refresh();
 }
 
@@ -159,6 +208,7 @@ frmClockStatus::~frmClockStatus() {
 void frmClockStatus::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_status.SetListener([this] { ModelChanged(); });
+    m_quietRefresh.start();
     Refresh();
 }
 
@@ -166,12 +216,41 @@ void frmClockStatus::hideEvent(QHideEvent* event) {
     // Hidden (or minimised): the model calls nobody and nothing is redrawn.
     m_status.SetListener({});
     m_lateRefresh.stop();
+    m_quietRefresh.stop();
     QWidget::hideEvent(event);
 }
 
 void frmClockStatus::closeEvent(QCloseEvent* event) {
     SavePlace();
     QWidget::closeEvent(event);
+}
+
+void frmClockStatus::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) ChooseInks();
+}
+
+// Warnings in red and clocks not set yet in grey, each as readable on the
+// table's rows (plain and alternate) and the window as black text would be.
+void frmClockStatus::ChooseInks() {
+    const QPalette& shown = palette();
+    const QColor base = shown.color(QPalette::Base);
+    const QColor alternate = shown.color(QPalette::AlternateBase);
+    const QColor failed = ReadableOn(ReadableOn(kWarningColour, base), alternate);
+    const QColor notSet =
+        ReadableOn(ReadableOn(shown.color(QPalette::Disabled, QPalette::Text), base), alternate);
+    m_warningInk = ReadableOn(kWarningColour, shown.color(QPalette::Window));
+    if (m_clockModel) m_clockModel->SetInks(failed, notSet);
+    if (m_events) {
+        for (int i = 0; i < m_events->count(); ++i) {
+            QListWidgetItem* item = m_events->item(i);
+            if (item->data(Qt::UserRole).toBool()) item->setForeground(failed);
+        }
+    }
+    // Restyled at the next refresh.
+    m_healthShown = false;
+    m_shownFailing = !m_status.WriteFailing();
+    if (m_linkState && !m_linkState->text().isEmpty()) Refresh();
 }
 
 // At most one refresh per interval. A change inside it waits for the next
@@ -189,11 +268,50 @@ void frmClockStatus::ModelChanged() {
 void frmClockStatus::Refresh() {
     m_changedSinceRefresh = false;
     m_lateRefresh.stop();
-    m_sinceRefresh.start();
     ++m_refreshes;
+
+    // Each part is set only when it reads differently: an unchanged label is not drawn again.
+    const bool failing = m_status.WriteFailing();
+    if (m_linkState->text().isEmpty() || failing != m_shownFailing) {
+        m_shownFailing = failing;
+        m_linkState->setText(failing ? QStringLiteral("Writes to the link are FAILING: see the events below.")
+                                     : QStringLiteral("Writes to the link succeed."));
+        QPalette ink = palette();
+        if (failing) ink.setColor(QPalette::WindowText, m_warningInk);
+        m_linkState->setPalette(ink);
+        QFont font = m_linkState->font();
+        font.setBold(failing);
+        m_linkState->setFont(font);
+    }
+    const ClockHealth& health = m_status.Snapshot().Health;
+    if (!m_healthShown || !(health == m_shownHealth)) {
+        m_healthShown = true;
+        m_shownHealth = health;
+        m_clockSync->setText(Utf8(ClockHealthText(health)));
+        QPalette ink = palette();
+        if (health.sync == ClockSync::NotSynchronised) ink.setColor(QPalette::WindowText, m_warningInk);
+        m_clockSync->setPalette(ink);
+    }
+
+    const bool newRows = m_clockModel->Sync();
+    // The columns fit their texts again when the rows change and when the first packets arrive.
+    bool sent = false;
+    for (const ClockRecord& record : m_status.Clocks()) sent |= record.Sent;
+    if (newRows || (sent && !m_fittedToPackets)) {
+        m_fittedToPackets = m_fittedToPackets || sent;
+        m_table->resizeColumnsToContents();
+    }
+    if (m_groupModel->Sync()) m_groupTable->resizeColumnsToContents();
+    RefreshTimes();
+    RefreshEvents();
+}
+
+// What moves on with time alone: the round's "ago", the ages where they show
+// and the groups' times.
+void frmClockStatus::RefreshTimes() {
+    m_sinceRefresh.start();
     const int64_t now = m_utcNowMs();
     const RoundProgress& progress = m_status.Progress();
-
     QString text;
     if (progress.InCycle == 0) {
         text = QStringLiteral("No clocks in the cycle.");
@@ -212,105 +330,23 @@ void frmClockStatus::Refresh() {
                     .arg(UtcText(progress.LastRoundEndMs), Utf8(FormatAge(now - progress.LastRoundEndMs)));
         }
     }
-    m_progress->setText(text);
-
-    // Restyling costs a polish of the label: only when the state changes.
-    const bool failing = m_status.WriteFailing();
-    if (m_linkState->text().isEmpty() || failing != m_shownFailing) {
-        m_shownFailing = failing;
-        m_linkState->setText(failing ? QStringLiteral("Writes to the link are FAILING: see the events below.")
-                                     : QStringLiteral("Writes to the link succeed."));
-        m_linkState->setStyleSheet(failing ? QStringLiteral("color: #b00000; font-weight: bold;")
-                                           : QString());
-    }
-    RefreshTable(now);
-    RefreshEvents();
+    SetText(m_progress, text);
+    m_clockModel->RefreshAges(VisibleClockRows());
+    m_groupModel->Sync();
 }
 
-void frmClockStatus::RefreshTable(int64_t nowMs) {
-    const std::bitset<kClockCount>& inCycle = m_status.InCycle();
-    m_table->setSortingEnabled(false);
-
-    // Rows are kept while the same clocks stay in the cycle, so that the
-    // selection and the scroll position survive a refresh.
-    std::vector<int> shown;
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_table->item(row, kClock);
-        shown.push_back(item != nullptr ? item->data(kSortRole).toInt() : -1);
-    }
-    std::vector<int> wanted;
-    for (int clock = 0; clock < kClockCount; ++clock) {
-        if (inCycle.test(static_cast<size_t>(clock))) wanted.push_back(clock);
-    }
-    std::vector<int> shownSorted = shown;
-    std::sort(shownSorted.begin(), shownSorted.end());
-    bool fit = false;
-    if (shownSorted != wanted) {
-        m_table->clearContents();
-        m_table->setRowCount(static_cast<int>(wanted.size()));
-        shown = wanted;
-        fit = true;
-        m_rowState.fill(0);
-    }
-
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const int clock = shown[static_cast<size_t>(row)];
-        const ClockRecord& record = m_status.Clocks()[static_cast<size_t>(clock)];
-        const int16_t group = m_status.CycleGroup(clock);
-        const int state = (!record.Sent ? 1 : record.WriteOk ? 2 : 3) + 10 * (group + 1);
-        const auto at = static_cast<size_t>(clock);
-        if (m_rowState[at] == state && m_rowWhenMs[at] == record.WhenMs) {
-            if (record.Sent) {
-                SetCell(m_table, row, kAge, Utf8(FormatAge(nowMs - record.WhenMs)),
-                        static_cast<qlonglong>(nowMs - record.WhenMs));
-            }
-            continue;
-        }
-        m_rowState[at] = state;
-        m_rowWhenMs[at] = record.WhenMs;
-        SetCell(m_table, row, kClock, QString::number(clock), clock);
-        SetCell(m_table, row, kGroup, group >= 0 ? Utf8(LetterOfGroup(group)) : QString(), group);
-        // The columns fit their texts again when the rows change and when the first packets arrive.
-        if (record.Sent && !m_fittedToPackets) fit = m_fittedToPackets = true;
-        if (!record.Sent) {
-            SetCell(m_table, row, kAge, QStringLiteral("not set yet"), kNeverKey);
-            for (const int column : {kWrite, kSent, kCommand, kText, kDuration, kZone, kDaylight}) {
-                SetCell(m_table, row, column, {}, kNeverKey);
-            }
-        } else {
-            SetCell(m_table, row, kAge, Utf8(FormatAge(nowMs - record.WhenMs)),
-                    static_cast<qlonglong>(nowMs - record.WhenMs));
-            SetCell(m_table, row, kSent, UtcText(record.WhenMs), static_cast<qlonglong>(record.WhenMs));
-            SetCell(m_table, row, kCommand, QString::number(record.Command), record.Command);
-            SetCell(m_table, row, kZone, FromLatin1(ZoneLabel(record.ZoneIndex)).trimmed(), record.ZoneCode);
-            SetCell(m_table, row, kDaylight, FromLatin1(DaylightLabel(record.DaylightIndex)).trimmed(),
-                    record.DaylightCode);
-            const std::string field(record.Text.begin(), record.Text.end());
-            SetCell(m_table, row, kText, QLatin1Char('"') + FromLatin1(field) + QLatin1Char('"'));
-            m_table->item(row, kText)->setFont(fixed);
-            SetCell(m_table, row, kDuration, Utf8(FormatDuration(record.Duration)), record.Duration);
-            SetCell(m_table, row, kWrite,
-                    record.WriteOk ? QStringLiteral("OK")
-                                   : QStringLiteral("FAILED: ") + FromLatin1(record.Failure),
-                    record.WriteOk ? 0 : 1);
-        }
-        // Failed writes in red, clocks not set yet in grey italics: the texts say it as well.
-        QFont font = m_table->font();
-        font.setItalic(!record.Sent);
-        font.setBold(record.Sent && !record.WriteOk);
-        const QBrush ink = !record.Sent     ? palette().brush(QPalette::Disabled, QPalette::Text)
-                           : record.WriteOk ? palette().brush(QPalette::Text)
-                                            : QBrush(QColor(0xb0, 0, 0));
-        for (int column = 0; column < kColumns; ++column) {
-            QTableWidgetItem* item = m_table->item(row, column);
-            if (column != kText) item->setFont(font);
-            item->setForeground(ink);
-        }
-    }
-    m_table->setSortingEnabled(true);
-    // With sorting on, so that the headings keep room for the sort mark.
-    if (fit) m_table->resizeColumnsToContents();
+// The clock table's rows on screen, as rows of the clock model.
+std::vector<int> frmClockStatus::VisibleClockRows() const {
+    std::vector<int> rows;
+    const int count = m_sorted->rowCount();
+    if (count == 0 || !m_table->isVisible()) return rows;
+    int first = m_table->rowAt(0);
+    int last = m_table->rowAt(m_table->viewport()->height() - 1);
+    if (first < 0) first = 0;
+    if (last < 0) last = count - 1;
+    for (int row = first; row <= last; ++row)
+        rows.push_back(m_sorted->mapToSource(m_sorted->index(row, 0)).row());
+    return rows;
 }
 
 void frmClockStatus::RefreshEvents() {
@@ -321,11 +357,14 @@ void frmClockStatus::RefreshEvents() {
     if (fresh == 0) return;
     const bool atEnd = m_events->count() == 0 || m_events->currentRow() == m_events->count() - 1 ||
                        m_events->currentRow() < 0;
+    const QColor failedInk = ReadableOn(ReadableOn(kWarningColour, palette().color(QPalette::Base)),
+                                        palette().color(QPalette::AlternateBase));
     for (size_t i = events.size() - fresh; i < events.size(); ++i) {
         const LinkEvent& event = events[i];
         auto* item = new QListWidgetItem(UtcText(event.WhenMs) + QStringLiteral(" UTC  ") + Utf8(event.Text));
         if (event.Kind == LinkEventKind::WriteFailed || event.Kind == LinkEventKind::SetUpFailed) {
-            item->setForeground(QColor(0xb0, 0, 0));
+            item->setData(Qt::UserRole, true);
+            item->setForeground(failedInk);
         }
         m_events->addItem(item);
     }

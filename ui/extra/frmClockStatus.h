@@ -3,25 +3,32 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "clock_status_models.h"
 #include "link/clock_status.h"
 #include "platform/settings_store.h"
 
+class ClockSortProxy;
+class ClockTableModel;
+class GroupTimesModel;
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QTableWidget;
+class QTableView;
 
 // What each clock was told: a sortable table of the clocks in the cycle with
-// their last packet, the round's progress and the latest link events. It
-// follows the status model while shown, at most twice a second, and does
-// nothing while hidden. Changes come with the sender's ticks; a change too
-// soon after a refresh is drawn with the next tick that may draw, so a
-// failed write shows at the latest one tick later. Its place and size are kept in the settings store.
-class frmClockStatus : public QWidget {
+// their last packet, the round's progress, the time each group's clocks
+// should show, this computer's clock and the latest link events. It follows
+// the status model while shown, at most twice a second, and does nothing
+// while hidden. Changes come with the sender's ticks; a change too soon after
+// a refresh is drawn with the next tick that may draw, so a failed write
+// shows at the latest one tick later. A refresh redraws only the rows whose
+// clock got a packet and the ages and times that read differently, and only
+// where they are seen. Its place and size are kept in the settings store.
+class frmClockStatus : public QWidget, public ClockColumns {
 public:
     // The clock gives the UTC time in ms for the ages; the system clock by default.
     frmClockStatus(ClockStatus& status, SettingsStore& settings, QWidget* parent = nullptr,
@@ -32,31 +39,22 @@ public:
     void Refresh();
     [[nodiscard]] int RefreshCount() const { return m_refreshes; }
 
-    // The write's outcome comes early, the long table labels last.
-    enum Column {
-        kClock,
-        kGroup,
-        kWrite,
-        kAge,
-        kSent,
-        kCommand,
-        kText,
-        kDuration,
-        kZone,
-        kDaylight,
-        kColumns
-    };
     static constexpr int kRefreshMs = 500;
+    // Without ticks (no clocks, the link down) the ages and times still move on.
+    static constexpr int kQuietRefreshMs = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ModelChanged();
-    void RefreshTable(int64_t nowMs);
+    void RefreshTimes();
     void RefreshEvents();
+    void ChooseInks();
+    [[nodiscard]] std::vector<int> VisibleClockRows() const;
     void PlaceWindow();
     void SavePlace();
 
@@ -65,18 +63,23 @@ private:
     std::function<int64_t()> m_utcNowMs;
     QLabel* m_progress = nullptr;
     QLabel* m_linkState = nullptr;
+    QLabel* m_clockSync = nullptr;
     QComboBox* m_sortColumn = nullptr;
-    QTableWidget* m_table = nullptr;
+    ClockTableModel* m_clockModel = nullptr;
+    ClockSortProxy* m_sorted = nullptr;
+    QTableView* m_table = nullptr;
+    GroupTimesModel* m_groupModel = nullptr;
+    QTableView* m_groupTable = nullptr;
     QListWidget* m_events = nullptr;
     QElapsedTimer m_sinceRefresh;
-    QTimer m_lateRefresh;  // draws a change that no later one followed
+    QTimer m_lateRefresh;   // draws a change that no later one followed
+    QTimer m_quietRefresh;  // moves the ages and times on without ticks
     bool m_changedSinceRefresh = false;
     bool m_fittedToPackets = false;
     bool m_shownFailing = false;
-    // What each clock's row shows, so that a refresh redraws only the ages of the others.
-    std::array<int64_t, kClockCount> m_rowWhenMs{};
-    // 0 not drawn; else 1 not set yet, 2 written, 3 failed, plus ten times (group + 1)
-    std::array<int, kClockCount> m_rowState{};
+    ClockHealth m_shownHealth;
+    bool m_healthShown = false;
+    QColor m_warningInk;
     int m_refreshes = 0;
     uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh
 };

@@ -6,11 +6,14 @@
 #include <QVBoxLayout>
 
 #include "core/app_info.h"
+#include "extra_look.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" Help"));
+    CloseOnEscape(this);
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
@@ -23,6 +26,7 @@ frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(TwipsToPixels(10500, this), TwipsToPixels(9000, this));
+    KeepOnScreen(this);
 }
 
 // The browser hears of a new palette after this window: it is watched itself.

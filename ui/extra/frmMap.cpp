@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "extra_look.h"
 #include "platform/qt/qt_file_system.h"
 #include "ui/fonts.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace {
@@ -35,8 +37,11 @@ QString WhereToPut(const FilePlaces& places) {
 frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Velm Kronvex Map of Clock Locations "));
+    CloseOnEscape(this);
     setFont(WindowFont());
     resize(TwipsToPixels(9705, this), TwipsToPixels(6990, this));
+    // A picture larger than the screen opens scaled to the window that fits.
+    KeepOnScreen(this);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("MapImage"));
@@ -70,11 +75,18 @@ frmMap::frmMap(const FilePlaces& places, QWidget* parent) : QWidget(parent, Qt::
 
 void frmMap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The message that stands in for a missing picture stays whole inside the window.
+    if (m_image->pixmap().isNull()) {
+        m_resizeSeen = true;
+        m_image->resize(size() - QSize(m_image->x(), m_image->y()));
+        return;
+    }
     // The first notification comes with the opening size and leaves the
     // picture at its natural size.
     if (!m_resizeSeen) {
         m_resizeSeen = true;
         return;
     }
+    // The picture is scaled to the window, its last 30 twips outside as written.
     m_image->resize(size());
 }

@@ -9,6 +9,7 @@
 #include "artwork.h"
 #include "extra_look.h"
 #include "maker_info.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
@@ -51,4 +52,5 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     }
+    KeepOnScreen(this);
 }

@@ -7,11 +7,13 @@
 
 #include "extra_look.h"
 #include "summary_text.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmSummary::frmSummary(const GroupTable& groups, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmSummary"));
     setWindowTitle(QStringLiteral("Velm Kronvex Summary"));
+    CloseOnEscape(this);
 
     m_box = new QPlainTextEdit(this);
     m_box->setObjectName(QStringLiteral("Box"));
@@ -23,12 +25,25 @@ frmSummary::frmSummary(const GroupTable& groups, QWidget* parent) : QWidget(pare
     m_box->setPlainText(QString::fromLatin1(BuildSummaryText(groups)));
     m_box->setGeometry(TwipsRect(0, -30, 15390, 8115, this));
 
-    const QSize client(TwipsToPixels(15390, this), TwipsToPixels(8070, this));
-    resize(client);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    resize(TwipsToPixels(15390, this), TwipsToPixels(8070, this));
+    Centre();
+    KeepOnScreen(this);
+}
+
+// Centred on the screen it opens on: the main window's, once the help menu gave it that.
+void frmSummary::Centre() {
+    if (const QScreen* shown = screen()) {
         setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, screen->availableGeometry()));
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), shown->availableGeometry()));
     }
+}
+
+void frmSummary::showEvent(QShowEvent* event) {
+    if (!m_placed) {
+        m_placed = true;
+        Centre();
+    }
+    QWidget::showEvent(event);
 }
 
 void frmSummary::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void Centre();
+
     QPlainTextEdit* m_box = nullptr;
+    bool m_placed = false;
 };

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "extra_look.h"
 #include "platform/settings_store.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 #ifdef Q_OS_WIN
@@ -106,6 +107,7 @@ frmWarning::frmWarning(SettingsStore& settings, QWidget* owner, const ClockHealt
                 QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
         }
     }
+    KeepOnScreen(this);
     PlayExclamation();
 }
 

@@ -14,6 +14,8 @@
 #include "frmSummary.h"
 #include "maker_info.h"
 #include "platform/message_box.h"
+#include "ui/keyboard_activation.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -91,7 +93,10 @@ QMenu* HelpMenu::Menu() const {
 
 void HelpMenu::Popup(QWidget* over) {
     QWidget* reference = over != nullptr ? over : m_mainWindow;
-    const QPoint where = reference != nullptr ? QCursor::pos(reference->screen()) : QCursor::pos();
+    // A click opens the menu at the pointer; a key drops it down from the button.
+    const QPoint where = ActivatedByKeyboard(over) ? over->mapToGlobal(QPoint(0, over->height()))
+                         : reference != nullptr    ? QCursor::pos(reference->screen())
+                                                   : QCursor::pos();
     // The chosen entry's action runs inside exec(), before it returns.
     m_menu->exec(where);
 }
@@ -110,6 +115,8 @@ void HelpMenu::ShowModeless(QPointer<QWidget>& slot, MakeWindow makeWindow) {
     }
     QWidget* window = makeWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // On the main window's screen, whole (each window fits itself as it opens).
+    if (m_mainWindow && m_mainWindow->screen()) window->setScreen(m_mainWindow->screen());
     slot = window;
     std::erase_if(m_opened, [](const QPointer<QWidget>& opened) { return opened.isNull(); });
     m_opened.emplace_back(window);

@@ -33,8 +33,10 @@ public:
     HelpMenu(const HelpMenu&) = delete;
     HelpMenu& operator=(const HelpMenu&) = delete;
 
-    // Opens the menu at the mouse position over the given window; returns
-    // when the menu has closed and a chosen entry's action has run.
+    // Opens the menu for the given button: at the mouse position after a
+    // click, dropped down from the button when it was pressed from the
+    // keyboard. Returns when the menu has closed and a chosen entry's action
+    // has run.
     void Popup(QWidget* over);
 
     // Closes the help, map and summary windows still open, newest first.

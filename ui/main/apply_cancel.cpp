@@ -35,17 +35,18 @@ void frmMain::Apply() {
     const std::string error = ParseClockList(edited, BoxText(m_groupClockNumbers));
     if (!error.empty()) {
         Message(std::string(kClockListError) + "\r" + error);
-        m_groupClockNumbers->setFocus();
+        FocusWithTextSelected(m_groupClockNumbers);
         return;
     }
     const int32_t duration = ParseDuration(BoxText(m_duration));
     if (duration < 0 || !DurationFitsStore(duration)) {
         Message(kDurationError);
-        m_duration->setFocus();
+        FocusWithTextSelected(m_duration);
         return;
     }
 
     bool refused = false;
+    bool moved = false;
     for (const MoveConflict& conflict : FindMoveConflicts(m_tables.Groups, applied, edited)) {
         const MessageAnswer answer =
             m_boxes.Show({MoveQuestion(conflict, applied), MessageButtons::YesNoCancel, MessageIcon::Question,
@@ -54,8 +55,14 @@ void frmMain::Apply() {
             RemoveClocks(m_tables.Groups[conflict.group].Clocks, conflict);
             SendGroupNow(m_tables, conflict.group, m_pump, m_pointer);
             SaveGroup(m_settings, m_tables.Groups, conflict.group);
+            // What the clocks were told is on disk before the next question. A
+            // failure stays pending and is told when Apply ends.
+            static_cast<void>(m_settings.Flush());
+            moved = true;
         } else if (answer == MessageAnswer::Cancel) {
             Cancel();
+            // The moves confirmed before stay, and are stored.
+            if (moved) ReportIfNotStored(m_settings.Flush());
             return;
         } else {
             RemoveClocks(edited, conflict);
@@ -74,15 +81,19 @@ void frmMain::Apply() {
     WriteIfDifferent(m_settings, keys::kGroup, LetterOfGroup(applied), "A");
     SaveGroup(m_settings, m_tables.Groups, applied);
     SaveWindowSettings();
+    // Every key of this Apply reaches the store in one write, before the group reaches the clocks.
+    const std::optional<std::string> failure = m_settings.Flush();
     SendGroupNow(m_tables, applied, m_pump, m_pointer);
-    // Every key of this Apply reaches the store in one write.
-    if (const auto failure = m_settings.Flush()) {
-        m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
-                      MessageAnswer::Ok, ""});
-    }
+    ReportIfNotStored(failure);
     // The group was just shown as applied: leaving a box here validates nothing.
     const ScopedFlag noValidation(m_validating);
     m_groupLetter->setFocus();
+}
+
+void frmMain::ReportIfNotStored(const std::optional<std::string>& failure) {
+    if (!failure) return;
+    m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
+                  MessageAnswer::Ok, ""});
 }
 
 void frmMain::CancelButtonClick() {

@@ -110,6 +110,15 @@ void frmMain::FocusChanged(QWidget* old, QWidget* now) {
     ShowStartOfText(ValidatedBoxOf(old));
 }
 
+// Back to a box whose text was refused: the whole text selected, the cursor
+// at its end, so that typing replaces it.
+void frmMain::FocusWithTextSelected(QWidget* box) {
+    box->setFocus();
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) edit = combo->lineEdit();
+    if (edit) edit->selectAll();
+}
+
 // A text box without the focus shows the start of its text.
 void frmMain::ShowStartOfText(QWidget* box) {
     if (!box || m_handOff.Closed()) return;
@@ -127,7 +136,7 @@ void frmMain::ValidateOnFocusLoss(QWidget* old, QWidget* now) {
     }
     ScopedFlag validating(m_validating);
     if (!Validate(box)) {
-        box->setFocus();
+        FocusWithTextSelected(box);
         // A click that moved the focus must not go on to press the control.
         m_swallowMousePress.Raise(this);
     }

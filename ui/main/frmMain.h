@@ -45,8 +45,13 @@ public:
     }
     // Opens the help popup menu over the given widget.
     void SetHelpAction(std::function<void(QWidget*)> action) { m_helpAction = std::move(action); }
+    // Opens the help document's topics (F1).
+    void SetHelpTopicsAction(std::function<void()> action) { m_helpTopicsAction = std::move(action); }
     // Closes every other window, the sender included, newest first.
     void SetCloseOthersAction(std::function<void()> action) { m_closeOthersAction = std::move(action); }
+    // Who checks the manufacturing password (a system service checks it itself);
+    // by default the hash in this window's store.
+    void SetPasswordCheck(std::function<bool(const QString&)> check) { m_passwordCheck = std::move(check); }
 
     [[nodiscard]] int16_t ShownGroup() const { return m_shownGroup; }
     [[nodiscard]] const GroupRecord& ShownRecord() const { return m_shownRecord; }
@@ -76,6 +81,7 @@ private:
     void FocusChanged(QWidget* old, QWidget* now);
     void ValidateOnFocusLoss(QWidget* old, QWidget* now);
     void ShowStartOfText(QWidget* box);
+    void FocusWithTextSelected(QWidget* box);
     QWidget* ValidatedBoxOf(QWidget* widget) const;
     bool Validate(QWidget* box);
     bool ValidateClockNumbers();
@@ -95,6 +101,8 @@ private:
 
     void ApplyButtonClick();
     void Apply();
+    // The operator is told when what was applied did not reach the settings store.
+    void ReportIfNotStored(const std::optional<std::string>& failure);
     void CancelButtonClick();
     void Cancel();
     void PresetsButtonClick();
@@ -149,5 +157,7 @@ private:
 
     std::function<std::optional<PresetChoice>()> m_presetsAction;
     std::function<void(QWidget*)> m_helpAction;
+    std::function<void()> m_helpTopicsAction;
     std::function<void()> m_closeOthersAction;
+    std::function<bool(const QString&)> m_passwordCheck;
 };

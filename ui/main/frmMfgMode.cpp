@@ -7,6 +7,7 @@
 
 #include "scoped_flag.h"
 #include "ui/fonts.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
@@ -52,6 +53,7 @@ frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
 
     connect(m_okButton, &QPushButton::clicked, this, &frmMfgMode::OKButtonClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    KeepOnScreen(this);
 }
 
 void frmMfgMode::showEvent(QShowEvent* event) {

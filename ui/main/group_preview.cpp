@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/qt_reference_zone.h"
+#include "ui/eliding_combo.h"
+#include "ui/readable_ink.h"
 #include "ui/twips.h"
 
 namespace {
@@ -21,6 +24,7 @@ constexpr int kNoteTopTwips = 2060;
 constexpr int kNoteBottomTwips = 2415;
 constexpr int kGapPixels = 12;
 constexpr int kRefreshMs = 1000;
+constexpr qint64 kReferenceReadSeconds = 3600;
 const QColor kNoteColour(160, 0, 0);
 // The status bar's smaller type, so that a line of changes fits.
 constexpr double kLineFontScale = 0.85;
@@ -34,13 +38,39 @@ QLabel* MakeLine(QWidget* window, const char* name, const QFont& font) {
     return line;
 }
 
-void SetLine(QLabel* line, const std::string& text) {
+// A line may wrap between the words of a note, never inside the zone's name
+// ("Australia/" and "Sydney" on two lines): a word joiner after each '/' and
+// '-' of the name holds it together.
+QString KeepNameWhole(QString text, const QString& name) {
+    if (name.isEmpty()) return text;
+    QString whole = name;
+    whole.replace(QLatin1Char('/'), QStringLiteral("/\u2060"));
+    whole.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+    return text.replace(name, whole);
+}
+
+void SetLine(QLabel* line, const std::string& text, const QString& keepWhole = {}) {
     if (!line) return;
-    const QString full = QString::fromUtf8(text);
-    const QString shown =
-        line->wordWrap() ? full : line->fontMetrics().elidedText(full, Qt::ElideRight, line->width());
+    const QString full = KeepNameWhole(QString::fromUtf8(text), keepWhole);
+    QString shown = full;
+    if (!line->wordWrap()) {
+        shown = line->fontMetrics().elidedText(full, Qt::ElideRight, line->width());
+    } else {
+        // Words from the end give way to an ellipsis until the rest fits the lines there are.
+        const auto fits = [line](const QString& candidate) {
+            return line->fontMetrics()
+                       .boundingRect(QRect(0, 0, line->width(), 1 << 20), Qt::TextWordWrap, candidate)
+                       .height() <= line->height();
+        };
+        while (!fits(shown) && shown.contains(QLatin1Char(' '))) {
+            shown.truncate(shown.lastIndexOf(QLatin1Char(' ')));
+            shown += QChar(0x2026);
+            if (fits(shown)) break;
+            shown.chop(1);
+        }
+    }
     line->setText(shown);
-    line->setToolTip(shown == full ? QString() : full);
+    line->setToolTip(shown == full ? QString() : QString(full).remove(QChar(0x2060)));
 }
 
 }  // namespace
@@ -52,6 +82,9 @@ GroupPreviewLines::GroupPreviewLines(QWidget* window, QComboBox* timeZone, QComb
       m_now([] { return QDateTime::currentSecsSinceEpoch(); }),
       m_referenceZone(QTimeZone::systemTimeZone()) {
     setObjectName(QStringLiteral("GroupPreview"));
+    for (QComboBox* list : {timeZone, daylight}) {
+        if (auto* eliding = qobject_cast<ElidingComboBox*>(list)) eliding->SetEntryToolTip(false);
+    }
     PlaceLines(window);
     connect(timeZone, &QComboBox::currentIndexChanged, this, &GroupPreviewLines::Refresh);
     connect(daylight, &QComboBox::currentIndexChanged, this, &GroupPreviewLines::Refresh);
@@ -92,39 +125,31 @@ void GroupPreviewLines::PlaceLines(QWidget* window) {
     const QRect note = TwipsRect(kNoteLeftTwips, kNoteTopTwips, kRightTwips - kNoteLeftTwips,
                                  kNoteBottomTwips - kNoteTopTwips, window);
     m_noteLine->setGeometry(note);
-    QPalette warning = m_noteLine->palette();
-    warning.setColor(QPalette::WindowText, kNoteColour);
-    m_noteLine->setPalette(warning);
+    KeepInkReadable(m_noteLine, kNoteColour);
 }
 
 void GroupPreviewLines::SetNowSource(std::function<qint64()> now) {
     m_now = std::move(now);
+    m_reference.reset();
     Refresh();
 }
 
 void GroupPreviewLines::SetReferenceZone(const QTimeZone& zone) {
     m_referenceZone = zone;
+    m_reference.reset();
     Refresh();
 }
 
+// Read again an hour later at most: the changes kept reach a year either side of now.
 const ReferenceZone* GroupPreviewLines::Reference(qint64 now) {
-    m_reference.reset();
-    if (!m_referenceZone.isValid()) return nullptr;
-    ReferenceZone reference;
-    reference.name = m_referenceZone.id().toStdString();
-    const QDateTime from = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
-    reference.standardOffsetMinutes = m_referenceZone.standardTimeOffset(from) / 60;
-    const qint64 to = now + kPreviewHorizonSeconds;
-    for (const QTimeZone::OffsetData& data :
-         m_referenceZone.transitions(from, QDateTime::fromSecsSinceEpoch(to, Qt::UTC))) {
-        const qint64 at = data.atUtc.toSecsSinceEpoch();
-        if (at <= now || at > to) continue;
-        const int before = m_referenceZone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at - 1, Qt::UTC));
-        // A change of name alone moves no clock.
-        if (before == data.offsetFromUtc) continue;
-        reference.changes.push_back({at, before / 60, data.offsetFromUtc / 60});
+    if (!m_referenceZone.isValid()) {
+        m_reference.reset();
+        return nullptr;
     }
-    m_reference = std::move(reference);
+    if (!m_reference || now < m_referenceFrom || now - m_referenceFrom >= kReferenceReadSeconds) {
+        m_reference = ReferenceZoneOf(m_referenceZone, now);
+        m_referenceFrom = now;
+    }
     return &*m_reference;
 }
 
@@ -134,16 +159,22 @@ void GroupPreviewLines::Refresh() {
     const GroupPreview preview =
         PreviewGroup(m_timeZone->currentIndex(), m_daylight->currentIndex(), now, Reference(now));
     const PreviewLines lines = PreviewText(preview);
-    if (lines == m_lines && m_nowLine && !m_nowLine->text().isEmpty()) return;
-    m_lines = lines;
-    SetLine(m_nowLine, lines.now);
-    SetLine(m_changesLine, lines.changes);
-    SetLine(m_noteLine, lines.note);
+    if (lines != m_lines || !m_nowLine || m_nowLine->text().isEmpty()) {
+        m_lines = lines;
+        SetLine(m_nowLine, lines.now);
+        SetLine(m_changesLine, lines.changes);
+        SetLine(m_noteLine, lines.note, m_reference ? QString::fromStdString(m_reference->name) : QString());
+    }
     QStringList all;
     for (const std::string* line : {&lines.now, &lines.changes, &lines.note}) {
         if (!line->empty()) all << QString::fromUtf8(*line);
     }
     const QString tip = all.join(QLatin1Char('\n'));
-    m_timeZone->setToolTip(tip);
-    m_daylight->setToolTip(tip);
+    // A list too narrow for its entry names it whole first.
+    for (QComboBox* list : {m_timeZone.data(), m_daylight.data()}) {
+        const auto* eliding = qobject_cast<const ElidingComboBox*>(list);
+        const QString listTip =
+            eliding && eliding->Elided() ? list->currentText().trimmed() + QLatin1Char('\n') + tip : tip;
+        if (list->toolTip() != listTip) list->setToolTip(listTip);
+    }
 }

@@ -12,6 +12,7 @@
 #include "frmMfgMode.h"
 #include "link/send_cycle.h"
 #include "mfg_password.h"
+#include "ui/keyboard_activation.h"
 
 namespace {
 
@@ -85,8 +86,14 @@ bool frmMain::HandleKey(QWidget* receiver, QKeyEvent* key) {
         return false;  // the key still reaches the focused control
     }
     const int k = key->key();
+    if (k == Qt::Key_F1 &&
+        (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+        if (m_helpTopicsAction) m_helpTopicsAction();
+        return true;
+    }
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
         if (auto* button = qobject_cast<QPushButton*>(receiver)) {
+            MarkKeyboardActivation(button);
             if (button->isEnabled()) button->click();
         } else if (m_applyButton->isEnabled()) {
             m_applyButton->click();
@@ -137,7 +144,11 @@ void frmMain::HandleFunctionKey(int code) {
 void frmMain::RunFunctionKey(int code) {
     if (m_tables.MfgMode == 0) {
         frmMfgMode dialog(
-            this, [this](const QString& text) { return CheckMfgPassword(m_settings, text); }, m_boxes);
+            this,
+            [this](const QString& text) {
+                return m_passwordCheck ? m_passwordCheck(text) : CheckMfgPassword(m_settings, text);
+            },
+            m_boxes);
         if (dialog.exec() == QDialog::Accepted) {
             m_tables.MfgMode = -1;
             setWindowTitle(windowTitle() + kMfgTitleSuffix);

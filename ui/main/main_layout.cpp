@@ -14,7 +14,9 @@
 #include "core/zone_tables.h"
 #include "frmMain.h"
 #include "ui/accessible_label.h"
+#include "ui/eliding_combo.h"
 #include "ui/fonts.h"
+#include "ui/keyboard_activation.h"
 #include "ui/latin1.h"
 #include "ui/popup_width.h"
 #include "ui/twips.h"
@@ -48,7 +50,7 @@ void frmMain::BuildControls() {
         return l;
     };
     auto combo = [this](const char* name, bool editable, QRect place) {
-        auto* c = new QComboBox(this);
+        QComboBox* c = editable ? new QComboBox(this) : new ElidingComboBox(this);
         c->setObjectName(name);
         c->setEditable(editable);
         c->setGeometry(place);
@@ -77,6 +79,7 @@ void frmMain::BuildControls() {
     m_groupClockNumbers = combo("GroupClockNumbers", true, TwipsRect(1410, 345, 3195, 315, this));
     m_presetsButton = button("PresetsButton", "&Presets...", TwipsRect(4935, 330, 1185, 330, this));
     m_helpButton = button("HelpButton", "Help...", TwipsRect(6450, 330, 1185, 330, this));
+    TrackActivation(m_helpButton);
 
     QLabel* zoneLabel = label("Time Zone", 165, 840);
     m_timeZone = combo("TimeZone", false, TwipsRect(165, 1065, 7485, 315, this));

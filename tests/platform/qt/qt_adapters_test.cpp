@@ -30,6 +30,9 @@ private slots:
     void MessageBoxLayout();
     void MessageBoxAnswers_data();
     void MessageBoxAnswers();
+    void MessageBoxTitleHasRoom_data();
+    void MessageBoxTitleHasRoom();
+    void MessageBoxesAnswerAsEscapeWhenTheProgramEnds();
     void PointerIsBalanced();
     void ClocksInTheCLocale();
     void SenderTimerIsPreciseAndTicks();
@@ -122,6 +125,62 @@ void QtAdaptersTest::MessageBoxAnswers() {
         boxes.Show(MessageRequest{"line 1\rline 2", buttons, MessageIcon::Question, defaultAnswer, ""});
     QCOMPARE(shownText, QString("line 1\nline 2"));
     QTEST(answer, "expected");
+}
+
+void QtAdaptersTest::MessageBoxTitleHasRoom_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the program's title") << QString();
+    QTest::newRow("a title of its own") << "VelmKronvex Factory Reset";
+}
+
+// A short text would make a narrow box whose title bar shows a few letters
+// of the title: the box is as wide as its title needs, at least.
+void QtAdaptersTest::MessageBoxTitleHasRoom() {
+    QFETCH(QString, title);
+    QMessageBox box;
+    PrepareMessageBox(box, MessageRequest{"OK?", MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok,
+                                          title.toStdString()});
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+    // The title, and room for the icon and the three buttons of a title bar beside it.
+    QVERIFY2(box.width() >= titleWidth + 4 * QFontMetrics(bold).height(),
+             qPrintable(QStringLiteral("%1 px for a title of %2 px").arg(box.width()).arg(titleWidth)));
+    QVERIFY(box.width() >= WidthForTitle(box.windowTitle()));
+}
+
+// At the program's end the open box closes with the answer of Esc, and a
+// box asked for afterwards is not shown: it gets that answer at once.
+void QtAdaptersTest::MessageBoxesAnswerAsEscapeWhenTheProgramEnds() {
+    QtMessageBoxes boxes;
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        shown = box->text();
+        boxes.AnswerEverythingAsEscape();
+    });
+    QCOMPARE(
+        boxes.Show({"Move?", MessageButtons::YesNoCancel, MessageIcon::Question, MessageAnswer::Yes, ""}),
+        MessageAnswer::Cancel);
+    QCOMPARE(shown, QStringLiteral("Move?"));
+    QVERIFY(boxes.AnsweringAsEscape());
+
+    bool anotherShown = false;
+    QTimer::singleShot(0, this, [&] { anotherShown = QApplication::activeModalWidget() != nullptr; });
+    const struct {
+        MessageButtons buttons;
+        MessageAnswer answer;
+    } kLater[] = {{MessageButtons::YesNo, MessageAnswer::No},
+                  {MessageButtons::YesNoCancel, MessageAnswer::Cancel},
+                  {MessageButtons::Ok, MessageAnswer::Ok}};
+    for (const auto& later : kLater)
+        QCOMPARE(boxes.Show({"Sure?", later.buttons, MessageIcon::None, MessageAnswer::Yes, ""}),
+                 later.answer);
+    QTest::qWait(20);
+    QVERIFY(!anotherShown);
 }
 
 void QtAdaptersTest::PointerIsBalanced() {
@@ -238,10 +297,10 @@ void QtAdaptersTest::SerialPortThatCannotBeOpened() {
     const std::string prefix = "Comm Port \"COM7\" cannot be opened\r";
     const std::string& text = boxes.shown[0].text;
     QVERIFY2(text.starts_with(prefix) && text.size() > prefix.size(), text.c_str());
-    // The description names the device tried and how to map another.
-    QVERIFY2(text.starts_with(prefix + "/nonexistent/vk-tty: No such file or directory\r"), text.c_str());
-    QVERIFY2(text.find(", run: velmkronvex --map-port COM7 ") != std::string::npos, text.c_str());
-    QVERIFY2(text.ends_with("\ror set SerialDevice-COM7 in the settings."), text.c_str());
+    // The description names the device tried; the setting that maps COM7 to it is not undone.
+    QCOMPARE(text, prefix +
+                       "/nonexistent/vk-tty: No such file or directory\r"
+                       "SerialDevice-COM7 maps COM7 to this device: is it plugged in?");
     QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
     QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
     QVERIFY(comm.timer().timer().isActive());

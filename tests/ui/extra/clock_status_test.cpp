@@ -2,7 +2,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "fakes.h"
 #include "link/send_cycle.h"
 #include "platform/memory_settings_store.h"
+#include "sender_rig.h"
 #include "ui/extra/frmClockStatus.h"
 
 namespace {
@@ -18,19 +20,15 @@ namespace {
 constexpr int64_t kPacketMs = 1710494813000;
 
 // A sender on fakes reporting to a status model, with groups A {1, 2} and C {5}.
-struct Rig {
+struct Rig : SenderRig {
     Rig() {
-        tables.PendingGroup = -1;
+        SetGroup(0, {1, 2});
+        SetGroup(2, {5});
         for (int16_t g = 0; g < kGroupCount; ++g) {
-            GroupRecord& group = tables.Groups[g];
-            if (g == 0) group.Clocks[1] = group.Clocks[2] = -1;
-            if (g == 2) group.Clocks[5] = -1;
-            group.DisplayText = g == 0 ? "LOBBY" : "HALL 2";
-            group.Duration = 5400;
-            FindFirstClock(tables.Groups, g);
-            tables.SendGroups[g] = group;
+            tables.Groups[g].DisplayText = g == 0 ? "LOBBY" : "HALL 2";
+            tables.Groups[g].Duration = 5400;
+            tables.SendGroups[g] = tables.Groups[g];
         }
-        sender = std::make_unique<Sender>(tables, clocks, panels, serial, udp, timer);
         sender->SetStatus(&status);
         sender->SetUp("COM3", boxes);
     }
@@ -42,41 +40,36 @@ struct Rig {
         return window;
     }
 
-    ClockTables tables;
-    FakeClocks clocks;
-    RecordingPanels panels;
-    RecordingSerial serial;
-    RecordingUdp udp;
-    FakeTimer timer;
-    ScriptedMessageBoxes boxes;
     ClockStatus status;
     MemorySettingsStore settings;
-    std::unique_ptr<Sender> sender;
     int64_t nowMs = kPacketMs + 2500;
 };
 
-QTableWidget* Table(QWidget& window) {
-    return window.findChild<QTableWidget*>(QStringLiteral("ClockTable"));
+QTableView* Table(QWidget& window, const char* name = "ClockTable") {
+    return window.findChild<QTableView*>(QString::fromLatin1(name));
 }
 
-// The table's rows as "clock|group|age|...": what the operator reads.
-QStringList Rows(QWidget& window, std::initializer_list<int> columns) {
-    QTableWidget* table = Table(window);
+QString Text(const QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
+}
+
+// The table's rows as "clock|group|age|...", in the order shown: what the operator reads.
+QStringList Rows(QWidget& window, std::initializer_list<int> columns, const char* name = "ClockTable") {
+    QTableView* table = Table(window, name);
     QStringList rows;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
         QStringList cells;
-        for (const int column : columns) cells << table->item(row, column)->text();
+        for (const int column : columns) cells << Text(table, row, column);
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
 }
 
 QString Cell(QWidget& window, int clock, int column) {
-    QTableWidget* table = Table(window);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, frmClockStatus::kClock)->text() == QString::number(clock)) {
-            return table->item(row, column)->text();
-        }
+    QTableView* table = Table(window);
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (Text(table, row, frmClockStatus::kClock) == QString::number(clock))
+            return Text(table, row, column);
     }
     return QStringLiteral("(no row)");
 }
@@ -97,6 +90,10 @@ private slots:
     void PlaceAndSizeRemembered();
     void StoredPlaceOffEveryScreenIsNotUsed();
     void ReadableByScreenReaders();
+    void TimeEachGroupsClocksShouldShowNow();
+    void ThisComputersClockAsTheSystemReportsIt();
+    void TabLeavesATableInOnePressAndEscCloses();
+    void ARefreshRedrawsOnlyWhatChangedAndShows();
 };
 
 void ClockStatusWindowTest::ShowsEachClockOfTheCycleWithItsLastPacket() {
@@ -192,7 +189,7 @@ void ClockStatusWindowTest::SortsByAnyColumnFromHeaderOrKeyboard() {
     auto window = rig.Open();
     QCOMPARE(Rows(*window, {C::kClock}), (QStringList{"0", "1", "2", "5"}));
 
-    QTableWidget* table = Table(*window);
+    QTableView* table = Table(*window);
     table->horizontalHeader()->setSortIndicator(C::kAge, Qt::AscendingOrder);
     // Clocks not set yet go after every clock that was.
     QCOMPARE(Rows(*window, {C::kClock, C::kAge}),
@@ -285,11 +282,11 @@ void ClockStatusWindowTest::ReadableByScreenReaders() {
     Rig rig;
     auto window = rig.Open();
     QCOMPARE(window->windowTitle(), QStringLiteral("Clock Status"));
-    QTableWidget* table = Table(*window);
+    QTableView* table = Table(*window);
     QCOMPARE(table->accessibleName(), QStringLiteral("Clocks in the cycle"));
     QStringList headers;
-    for (int column = 0; column < table->columnCount(); ++column)
-        headers << table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        headers << table->model()->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Clock", "Group", "Write", "Age", "Sent (UTC)", "Command", "Text",
                                    "Duration", "Zone", "Daylight Savings"}));
     for (const char* name : {"EventList", "SortColumn", "RoundProgress", "LinkState"}) {
@@ -304,6 +301,150 @@ void ClockStatusWindowTest::ReadableByScreenReaders() {
     QVERIFY(buddies.contains(table));
     QVERIFY(buddies.contains(window->findChild<QWidget*>(QStringLiteral("EventList"))));
     QVERIFY(buddies.contains(window->findChild<QWidget*>(QStringLiteral("SortColumn"))));
+}
+
+void ClockStatusWindowTest::TimeEachGroupsClocksShouldShowNow() {
+    Rig rig;
+    rig.tables.SendGroups[0].ZoneIndex = 8;       // UTC-5
+    rig.tables.SendGroups[0].DaylightIndex = 30;  // the US rule since 2007
+    rig.status.CountCycle(rig.tables.SendGroups);
+    auto window = rig.Open();
+    constexpr int G = GroupTimesModel::kColumns;
+    static_assert(G == 6);
+    // 09:26:55.5 UTC on 15 March 2024: New York has been on daylight saving since 10 March.
+    QCOMPARE(Rows(*window, {0, 1, 2, 3}, "GroupTimes"),
+             (QStringList{"A|05:26:55  Fri 15 Mar 2024|UTC-4, daylight saving|2",
+                          "C|nothing: the clocks are switched off||1"}));
+    QCOMPARE(
+        Rows(*window, {4, 5}, "GroupTimes"),
+        (QStringList{"(27) UTC-5 (Romeo) EST Eastern Standard Time|(30) 2nd Sunday in Mar. 0159-0300 to 1st "
+                     "Sunday in Nov. 0159-0100",
+                     "(16) CLOCK OFF|(0) none"}));
+    rig.nowMs += 1000;
+    window->Refresh();
+    QCOMPARE(Rows(*window, {1}, "GroupTimes").front(), QStringLiteral("05:26:56  Fri 15 Mar 2024"));
+
+    // A group handed over with other codes: its row follows.
+    rig.tables.SendGroups[0].ZoneIndex = 13;  // UTC+0
+    rig.tables.SendGroups[0].DaylightIndex = 20;
+    rig.status.RecordHandOff(rig.tables.SendGroups, 0, kPacketMs);
+    window->Refresh();
+    QCOMPARE(Rows(*window, {0, 1, 2}, "GroupTimes").front(),
+             QStringLiteral("A|09:26:56  Fri 15 Mar 2024|UTC+0, standard time"));
+}
+
+void ClockStatusWindowTest::ThisComputersClockAsTheSystemReportsIt() {
+    Rig rig;
+    auto window = rig.Open();
+    auto* sync = window->findChild<QLabel*>(QStringLiteral("ClockSync"));
+    QCOMPARE(sync->text(), QStringLiteral("System time: whether it is synchronised is not known"));
+    rig.status.RecordClockHealth({ClockSync::Synchronised, 500, 12000});
+    window->Refresh();
+    QCOMPARE(sync->text(),
+             QStringLiteral("System time: synchronised (error about 500 \u00b5s, at most 12 ms)"));
+    rig.status.RecordClockHealth({ClockSync::NotSynchronised, std::nullopt, std::nullopt});
+    window->Refresh();
+    QCOMPARE(sync->text(), QStringLiteral("System time: NOT synchronised to a time source"));
+}
+
+void ClockStatusWindowTest::TabLeavesATableInOnePressAndEscCloses() {
+    Rig rig;
+    for (int tick = 0; tick < 3; ++tick) rig.sender->Tick();
+    auto window = rig.Open();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTableView* table = Table(*window);
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 0));
+    // The arrows move inside the table.
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("EventList"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("SortColumn"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+// The rows of the table the proxy said changed, as clock numbers; ages apart.
+struct Changes {
+    QStringList rows;
+    QStringList ages;
+};
+
+Changes Spied(const QSignalSpy& spy, const QTableView* table) {
+    Changes changes;
+    for (const QList<QVariant>& signal : spy) {
+        const auto from = signal[0].value<QModelIndex>();
+        const auto to = signal[1].value<QModelIndex>();
+        for (int row = from.row(); row <= to.row(); ++row) {
+            const QString clock = Text(table, row, frmClockStatus::kClock);
+            if (from.column() == frmClockStatus::kAge && to.column() == frmClockStatus::kAge) {
+                changes.ages << clock;
+            } else {
+                changes.rows << clock;
+            }
+        }
+    }
+    return changes;
+}
+
+void ClockStatusWindowTest::ARefreshRedrawsOnlyWhatChangedAndShows() {
+    Rig rig;
+    // Group B alone, with every clock.
+    for (int16_t g = 0; g < kGroupCount; ++g) {
+        rig.tables.SendGroups[g].Clocks.fill(static_cast<int16_t>(g == 1 ? -1 : 0));
+        FindFirstClock(rig.tables.SendGroups, g);
+    }
+    rig.status.CountCycle(rig.tables.SendGroups);
+    auto window = rig.Open();
+    window->resize(window->width(), 500);
+    QTableView* table = Table(*window);
+    QTRY_VERIFY(table->rowAt(table->viewport()->height() - 1) > 0);
+    const int lastShown = table->rowAt(table->viewport()->height() - 1);
+    QVERIFY(lastShown < 40);
+    QSignalSpy spy(table->model(), &QAbstractItemModel::dataChanged);
+    const auto refresh = [&] {
+        spy.clear();
+        window->Refresh();
+        QTest::qWait(10);  // painted: each age drawn as it now reads
+        return Spied(spy, table);
+    };
+
+    // Clock 0 of A gets a packet: its row alone.
+    rig.sender->Tick();
+    Changes changes = refresh();
+    QCOMPARE(changes.rows, QStringList{"0"});
+    QVERIFY(changes.ages.isEmpty() || changes.ages == QStringList{"0"});
+
+    // Time passes: the age of the one clock set, where it shows.
+    rig.nowMs += 5000;
+    changes = refresh();
+    QCOMPARE(changes.rows, QStringList());
+    QCOMPARE(changes.ages, QStringList{"0"});
+    changes = refresh();  // nothing reads differently
+    QCOMPARE(changes.ages, QStringList());
+
+    // Every clock set; time passes: the ages of the rows on screen only.
+    for (int tick = 0; tick < 105; ++tick) rig.sender->Tick();
+    refresh();
+    rig.nowMs += 60000;
+    changes = refresh();
+    QCOMPARE(changes.rows, QStringList());
+    QCOMPARE(changes.ages.size(), lastShown + 1);
+    QCOMPARE(changes.ages.front(), QStringLiteral("0"));
+
+    // Scrolled to the end: those rows, and they show their ages as they are now.
+    table->scrollToBottom();
+    rig.nowMs += 60000;
+    changes = refresh();
+    QVERIFY(changes.ages.contains(QStringLiteral("99")));
+    QVERIFY(!changes.ages.contains(QStringLiteral("0")));
 }
 
 QTEST_MAIN(ClockStatusWindowTest)

@@ -17,6 +17,7 @@
 #include "ui/extra/frmClockStatus.h"
 #include "ui/extra/help_menu.h"
 #include "ui/extra/summary_text.h"
+#include "ui/keyboard_activation.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ private slots:
     void HelpTopicsShowsTheDocument();
     void HelpTopicsWithoutDocument();
     void AboutIsModalAndOwnedByTheMainWindow();
+    void OpensAtTheButtonAfterAKeyAndAtThePointerAfterAClick();
+    void EscClosesEachWindowItOpens_data();
+    void EscClosesEachWindowItOpens();
 
 private:
     std::unique_ptr<QWidget> m_main;
@@ -371,6 +375,67 @@ void HelpMenuTest::AboutIsModalAndOwnedByTheMainWindow() {
     QCOMPARE(name, QStringLiteral("frmAbout"));
     QCOMPARE(owner, m_main.get());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void HelpMenuTest::OpensAtTheButtonAfterAKeyAndAtThePointerAfterAClick() {
+    m_main->resize(400, 200);
+    auto* button = new QPushButton(QStringLiteral("Help..."), m_main.get());
+    button->setGeometry(250, 20, 80, 24);
+    button->show();
+    TrackActivation(button);
+    QPoint openedAt;
+    connect(button, &QPushButton::clicked, this, [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            openedAt = popup->pos();
+            popup->close();
+        });
+        m_menu->Popup(button);
+    });
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    const QPoint pointer = m_main->mapToGlobal(QPoint(30, 150));
+    QCursor::setPos(pointer);
+
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(openedAt, button->mapToGlobal(QPoint(0, button->height())));
+
+    openedAt = {};
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(openedAt, pointer);
+}
+
+void HelpMenuTest::EscClosesEachWindowItOpens_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Help Topics") << "mnuHelpFinder"
+                                 << "frmHelp";
+    QTest::newRow("Map") << "mnuHelpMap"
+                         << "frmMap";
+    QTest::newRow("Summary") << "mnuHelpSummary"
+                             << "frmSummary";
+    QTest::newRow("Clock Status") << "mnuHelpClockStatus"
+                                  << "frmClockStatus";
+}
+
+void HelpMenuTest::EscClosesEachWindowItOpens() {
+    QFETCH(QString, entry);
+    QFETCH(QString, window);
+    HelpMenu installed(m_main.get(), m_tables, m_messages, FilePlaces{VK_PROGRAM_DIR, {}, {}});
+    installed.SetClockStatusWindow([this] { return new frmClockStatus(m_status, m_settings); });
+    Choose(installed, entry.toLatin1().constData());
+    const QList<QWidget*> opened = OpenWindows(window.toLatin1().constData());
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(opened[0]));
+    // From whatever has the focus in it (the map has nothing that takes it).
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : opened[0];
+    QCOMPARE(focus->window(), opened[0]);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(!opened[0]->isVisible());
+    SettleClosedWindows();
+    QVERIFY(OpenWindows(window.toLatin1().constData()).isEmpty());
 }
 
 QTEST_MAIN(HelpMenuTest)

@@ -9,31 +9,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <memory>
 
-#include "core/group_table.h"
-#include "fakes.h"
-#include "platform/memory_settings_store.h"
-#include "platform/qt/qt_file_system.h"
-#include "presets/frmEditPreset.h"
-#include "presets/frmPresets.h"
-#include "ui/extra/frmAbout.h"
-#include "ui/extra/frmClockStatus.h"
-#include "ui/extra/frmHelp.h"
-#include "ui/extra/frmMap.h"
-#include "ui/extra/frmSplash.h"
-#include "ui/extra/frmSummary.h"
-#include "ui/extra/frmWarning.h"
-#include "ui/main/frmMain.h"
-#include "ui/main/frmMfgMode.h"
+#include "ui/twips.h"
+#include "windows_rig.h"
 
 namespace {
+
+using namespace windows_rig;
 
 QString Caption(QString text) {
     // An access key's '&' is not shown; "&&" shows one '&'.
@@ -135,66 +124,6 @@ QStringList Overlaps(QWidget* window) {
     return faults;
 }
 
-struct Windows {
-    Windows() {
-        tables.Groups[0].DisplayText = "ABCDEFGHIJKLMNOPQRST";
-        settings.values["TextDisplayHistory"] = "A MUCH LONGER HISTORY ENTRY THAN THE BOX\tB";
-        main = std::make_unique<frmMain>(tables, settings, boxes, pump, pointer);
-        main->SetPanelText(1, "Sending to Clock Number 99");
-        main->SetPanelText(2, "Using COM32767");
-        main->SetPanelText(3, "Wed, Sep 30, 2026");
-        main->SetPanelText(4, "23:59:59");
-        QFile presets(directory.filePath("VelmKronvex-Presets.txt"));
-        presets.open(QIODevice::WriteOnly);
-        presets.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
-    }
-    ClockTables tables;
-    MemorySettingsStore settings;
-    ScriptedMessageBoxes boxes;
-    CallbackPump pump;
-    CountingPointer pointer;
-    QTemporaryDir temporary;
-    QDir directory{temporary.path()};
-    QtFileSystem files;
-    ClockStatus status;
-    std::unique_ptr<frmMain> main;
-};
-
-using MakeWindow = std::function<std::unique_ptr<QWidget>(Windows&)>;
-
-const std::pair<const char*, MakeWindow> kWindows[] = {
-    {"main", [](Windows& w) { return std::unique_ptr<QWidget>(w.main.release()); }},
-    {"mfg mode",
-     [](Windows& w) {
-         return std::make_unique<frmMfgMode>(
-             nullptr, [](const QString&) { return false; }, w.boxes);
-     }},
-    {"presets",
-     [](Windows& w) {
-         return std::make_unique<frmPresets>(
-             nullptr, w.main->TimeZone(), w.main->Daylight(), w.main->TextDisplay(), w.settings, w.boxes,
-             w.files, PresetsPlace{w.directory.filePath("VelmKronvex-Presets.txt").toStdString(), {}, false},
-             [](QWidget*) {});
-     }},
-    {"edit preset",
-     [](Windows& w) {
-         static PresetEdit edit;
-         edit = PresetEdit{"Lobby", 8, 30, "WELCOME", 40, false};
-         return std::make_unique<frmEditPreset>(nullptr, edit, w.main->TimeZone(), w.main->Daylight(),
-                                                w.main->TextDisplay(), w.boxes);
-     }},
-    {"splash", [](Windows&) { return std::make_unique<frmSplash>(); }},
-    {"about", [](Windows&) { return std::make_unique<frmAbout>(); }},
-    {"warning", [](Windows& w) { return std::make_unique<frmWarning>(w.settings); }},
-    {"summary", [](Windows& w) { return std::make_unique<frmSummary>(w.tables.Groups); }},
-    {"map missing",
-     [](Windows& w) {
-         return std::make_unique<frmMap>(FilePlaces{w.directory.path().toStdString(), {}, {}});
-     }},
-    {"help", [](Windows& w) { return std::make_unique<frmHelp>(w.directory.filePath("none.html")); }},
-    {"clock status", [](Windows& w) { return std::make_unique<frmClockStatus>(w.status, w.settings); }},
-};
-
 }  // namespace
 
 class WindowLayoutTest : public QObject {
@@ -207,6 +136,9 @@ private slots:
     void DisplayTextShowsTwentyCapitalsFromTheStart_data();
     void DisplayTextShowsTwentyCapitalsFromTheStart();
     void PopupListsAreAsWideAsTheirEntries();
+    void EveryWindowOpensWholeOnTheScreen_data();
+    void EveryWindowOpensWholeOnTheScreen();
+    void LargeWindowsOpenNarrowerWithScrollBars();
 
 private:
     void SetDesktopFont(double points);
@@ -303,6 +235,65 @@ void WindowLayoutTest::PopupListsAreAsWideAsTheirEntries() {
         // The control itself keeps its place.
         QCOMPARE(box->size(), placed);
     }
+}
+
+void WindowLayoutTest::EveryWindowOpensWholeOnTheScreen_data() {
+    QTest::addColumn<int>("window");
+    for (int i = 0; i < int(std::size(kWindows)); ++i) QTest::addRow("%s", kWindows[i].first) << i;
+}
+
+// Whole on the screen's available area, frame included; a window that fits
+// keeps its written size.
+void WindowLayoutTest::EveryWindowOpensWholeOnTheScreen() {
+    QFETCH(int, window);
+    SetDesktopFont(10);
+    Windows windows;
+    std::unique_ptr<QWidget> shown = kWindows[window].second(windows);
+    const QSize written = shown->size();
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const QRect area = shown->screen()->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1x%2 at %3,%4 on a screen of %5x%6")
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+    const QMargins margins(shown->geometry().left() - frame.left(), shown->geometry().top() - frame.top(),
+                           frame.right() - shown->geometry().right(),
+                           frame.bottom() - shown->geometry().bottom());
+    // A message box sizes itself to its text as it opens.
+    if (area.size().shrunkBy(margins).width() >= written.width() &&
+        area.size().shrunkBy(margins).height() >= written.height() &&
+        !qobject_cast<QMessageBox*>(shown.get()))
+        QCOMPARE(shown->size(), written);
+}
+
+// At scale 1.5 on 1280 x 1024 the summary (15390 twips) and the clock status
+// window (16500 twips) are wider than the screen: they open narrower, their
+// tables scroll. At scale 1 they open at their written sizes.
+void WindowLayoutTest::LargeWindowsOpenNarrowerWithScrollBars() {
+    Windows windows;
+    frmSummary summary(windows.tables.Groups);
+    frmClockStatus status(windows.status, windows.settings);
+    for (QWidget* window : {static_cast<QWidget*>(&summary), static_cast<QWidget*>(&status)}) {
+        const int written = TwipsToPixels(window == &summary ? 15390 : 16500, window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect area = window->screen()->availableGeometry();
+        QVERIFY(area.contains(window->frameGeometry()));
+        if (written <= area.width() - 10) {
+            QCOMPARE(window->width(), written);
+        } else {
+            QVERIFY(window->width() < written);
+            QVERIFY(window->frameGeometry().width() >= area.width() - 10);
+        }
+    }
+    auto* box = summary.findChild<QPlainTextEdit*>(QStringLiteral("Box"));
+    QCOMPARE(box->width(), summary.width());
+    QVERIFY(box->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(WindowLayoutTest)

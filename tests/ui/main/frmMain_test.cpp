@@ -8,6 +8,7 @@
 
 #include "main_window_rig.h"
 #include "platform/qt/qt_settings_store.h"
+#include "ui/keyboard_activation.h"
 #include "ui/twips.h"
 
 namespace {
@@ -32,6 +33,10 @@ private slots:
     void ControlsInPlaceAndFocusOrder();
     void ClockListValidationCanonicalisesAndKeepsHistory();
     void ClockListErrorKeepsFocus();
+    void RefusedTextIsSelectedSoTypingReplacesIt_data();
+    void RefusedTextIsSelectedSoTypingReplacesIt();
+    void F1OpensHelpTopics();
+    void HelpButtonTellsAKeyFromAClick();
     void ButtonsThatDoNotValidate_data();
     void ButtonsThatDoNotValidate();
     void DurationValidation_data();
@@ -210,6 +215,89 @@ void MainWindowTest::ClockListErrorKeepsFocus() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
     QCOMPARE(list->currentText(), QString("1,x"));
     QCOMPARE(rig.Combo("GroupClockNumbers")->count(), 0);
+}
+
+void MainWindowTest::RefusedTextIsSelectedSoTypingReplacesIt_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("retyped");
+    QTest::addColumn<bool>("byApply");
+    QTest::newRow("clock list, leaving it") << "GroupClockNumbers"
+                                            << "1,x"
+                                            << "1-3" << false;
+    QTest::newRow("duration, leaving it") << "Duration"
+                                          << "1:2:3:4"
+                                          << "1:30" << false;
+    QTest::newRow("clock list, Apply") << "GroupClockNumbers"
+                                       << "1,x"
+                                       << "1-3" << true;
+    QTest::newRow("duration, Apply") << "Duration"
+                                     << "1:2:3:4"
+                                     << "1:30" << true;
+}
+
+// After the message, the box holds the refused text whole and selected, the
+// cursor at its end: the next keys replace it.
+void MainWindowTest::RefusedTextIsSelectedSoTypingReplacesIt() {
+    QFETCH(QString, box);
+    QFETCH(QString, refused);
+    QFETCH(QString, retyped);
+    QFETCH(bool, byApply);
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QLineEdit* edit = box == "Duration" ? rig.Duration() : rig.Combo("GroupClockNumbers")->lineEdit();
+    QWidget* focusBox = box == "Duration" ? static_cast<QWidget*>(edit) : rig.Combo("GroupClockNumbers");
+    rig.TypeInto(focusBox, refused);
+    if (byApply) {
+        rig.Button("ApplyButton")->click();
+    } else {
+        rig.Combo("TimeZone")->setFocus();
+    }
+    QCOMPARE(rig.boxes.shown.size(), size_t(1));
+    QCOMPARE(QApplication::focusWidget(), focusBox);
+    QCOMPARE(edit->selectedText(), refused);
+    QCOMPARE(edit->cursorPosition(), int(refused.size()));
+    QTest::keyClicks(focusBox, retyped);
+    QCOMPARE(edit->text(), retyped);
+}
+
+void MainWindowTest::F1OpensHelpTopics() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    int topics = 0;
+    int menus = 0;
+    window.SetHelpTopicsAction([&] { ++topics; });
+    window.SetHelpAction([&](QWidget*) { ++menus; });
+    for (const char* name : {"GroupLetter", "Duration", "ApplyButton"}) {
+        QWidget* from = rig.window->findChild<QWidget*>(QString::fromLatin1(name));
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_F1);
+    }
+    QCOMPARE(topics, 3);
+    QCOMPARE(menus, 0);
+    QVERIFY(rig.boxes.shown.empty());
+}
+
+// The help menu opens at the button when the button was pressed from the
+// keyboard, and at the pointer after a click.
+void MainWindowTest::HelpButtonTellsAKeyFromAClick() {
+    MainWindowRig rig;
+    frmMain& window = rig.Open();
+    std::vector<bool> byKeyboard;
+    QPushButton* help = rig.Button("HelpButton");
+    window.SetHelpAction([&](QWidget* over) {
+        QCOMPARE(over, static_cast<QWidget*>(help));
+        byKeyboard.push_back(ActivatedByKeyboard(over));
+    });
+    help->setFocus();
+    QTest::keyClick(help, Qt::Key_Space);
+    QTest::mouseClick(help, Qt::LeftButton);
+    help->setFocus();
+    QTest::keyClick(help, Qt::Key_Return);
+    QTest::mouseClick(help, Qt::LeftButton);
+    QCOMPARE(byKeyboard, (std::vector<bool>{true, false, true, false}));
 }
 
 void MainWindowTest::ButtonsThatDoNotValidate_data() {
@@ -408,9 +496,8 @@ void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
     rig.settings.values["ClockNumberHistory"] = "1\t 2 \t\t3\t4\t5\t6\t7\t8\t9\t10";
     rig.settings.values["TextDisplayHistory"] = "";
     frmMain& window = rig.Open();
-    // The tenth piece takes the rest of the text.
-    // The tenth piece ends at its first TAB: no entry ever holds one.
-    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    // The tenth piece takes the rest of the text, its TAB as a blank: no entry ever holds one.
+    QCOMPARE(rig.Items("GroupClockNumbers"), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9 10"}));
     QCOMPARE(rig.Combo("GroupClockNumbers")->currentText(), QString(""));
 
     for (const char* text : {"T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11", "T12"})
@@ -418,7 +505,7 @@ void MainWindowTest::HistoriesLoadAndSaveTenEntries() {
     window.SaveWindowSettings();
     QCOMPARE(rig.settings.values["TextDisplayHistory"],
              std::string("T12\tT11\tT10\tT9\tT8\tT7\tT6\tT5\tT4\tT3"));
-    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9"));
+    QCOMPARE(rig.settings.values["ClockNumberHistory"], std::string("1\t2\t3\t4\t5\t6\t7\t8\t9 10"));
 
     rig.settings.writes.clear();
     window.SaveWindowSettings();
@@ -550,9 +637,9 @@ void MainWindowTest::TextFromTheProgramLosesTabsAndLineEnds() {
     QCOMPARE(rig.settings.values["Group-A"], std::string("1-2\t0\t0\tWEL COME  \t0"));
 }
 
-// A history damaged by an earlier run holds TABs in its tenth piece. The
-// entry chosen from the list and applied must not damage the group, which is
-// checked after a restart from the settings file.
+// A history damaged by an earlier run holds TABs in its tenth piece, which
+// keeps them as blanks. The entry chosen from the list and applied must not
+// damage the group, which is checked after a restart from the settings file.
 void MainWindowTest::DamagedHistoryEntryCannotDamageTheGroup() {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
@@ -567,18 +654,18 @@ void MainWindowTest::DamagedHistoryEntryCannotDamageTheGroup() {
         QCOMPARE(rig.Items("TextDisplay").size(), 11);  // the ten stored and the shown "OLD" on top
         text->setFocus();
         for (int i = 0; i < 11; ++i) QTest::keyClick(text, Qt::Key_Down);
-        QCOMPARE(text->currentText(), QString("T10"));
+        QCOMPARE(text->currentText(), QString("T10 T11 T12"));
         QVERIFY(rig.Button("ApplyButton")->isEnabled());
         rig.Button("ApplyButton")->click();
-        QCOMPARE(store.Read("Group-A", ""), std::string("1-2\t3\t4\tT10\t0"));
+        QCOMPARE(store.Read("Group-A", ""), std::string("1-2\t3\t4\tT10 T11 T12\t0"));
     }
     QtSettingsStore store;
     MainWindowRig restarted;
     restarted.fileStore = &store;
     restarted.Open();
-    QCOMPARE(restarted.tables.Groups[0].DisplayText, std::string("T10"));
+    QCOMPARE(restarted.tables.Groups[0].DisplayText, std::string("T10 T11 T12"));
     QCOMPARE(restarted.tables.Groups[0].ZoneIndex, int16_t(3));
-    QCOMPARE(restarted.Combo("TextDisplay")->currentText(), QString("T10"));
+    QCOMPARE(restarted.Combo("TextDisplay")->currentText(), QString("T10 T11 T12"));
     const QStringList history = restarted.Items("TextDisplay");
     QVERIFY(history.size() <= 11);
     for (const QString& entry : history) QVERIFY2(!entry.contains('\t'), qPrintable(entry));

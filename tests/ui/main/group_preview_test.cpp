@@ -1,10 +1,13 @@
 // The preview of what a group's clocks will show, in the real main window.
 #include <QLabel>
+#include <QStyleOptionComboBox>
+#include <QTextLayout>
 #include <QTimeZone>
 
 #include "core/daylight_rules.h"
 #include "core/zone_tables.h"
 #include "main_window_rig.h"
+#include "ui/eliding_combo.h"
 #include "ui/extra/summary_text.h"
 #include "ui/main/group_preview.h"
 
@@ -30,9 +33,14 @@ private slots:
     void ClocksOffSaysSo();
     void NoteNamesThisComputersZone();
     void LinesKeepClearOfTheControls();
+    void ZoneNamesAreNeverBrokenAcrossLines();
+    void LongDaylightLabelsAreElidedInTheMiddle();
 
 private:
-    static QString Line(MainWindowRig& rig, const char* name) { return rig.Find<QLabel>(name)->text(); }
+    // A line as the operator reads it: the word joiners that hold a zone's name together are not seen.
+    static QString Line(MainWindowRig& rig, const char* name) {
+        return rig.Find<QLabel>(name)->text().remove(QChar(0x2060));
+    }
     static GroupPreviewLines* Preview(MainWindowRig& rig, const QTimeZone& reference = {}) {
         auto* preview = rig.window->findChild<GroupPreviewLines*>();
         preview->SetNowSource([] { return kNow; });
@@ -116,13 +124,13 @@ void GroupPreviewTest::NoteNamesThisComputersZone() {
     Preview(rig, sydney);
     QCOMPARE(Line(rig, "ClockPreview"),
              QStringLiteral("Clocks show 20:27 on Sun 13 Dec 2026 (UTC+11, daylight saving)"));
-    QCOMPARE(Line(rig, "ZoneNote"), QStringLiteral("Ends one hour earlier than Australia/Sydney"));
+    QCOMPARE(Line(rig, "ZoneNote"), QStringLiteral("Ends 1 hour earlier than Australia/Sydney"));
     QVERIFY(rig.Combo("TimeZone")
                 ->toolTip()
-                .endsWith(QStringLiteral("\nEnds one hour earlier than Australia/Sydney")));
+                .endsWith(QStringLiteral("\nEnds 1 hour earlier than Australia/Sydney")));
     ChooseWithKeys(rig.Combo("Daylight"), 32);
     QCOMPARE(Line(rig, "ZoneNote"),
-             QStringLiteral("Starts one week earlier and ends one hour earlier than Australia/Sydney"));
+             QStringLiteral("Starts 1 week earlier and ends 1 hour earlier than Australia/Sydney"));
     // Another standard offset: no comparison.
     ChooseWithKeys(rig.Combo("TimeZone"), 22);
     QCOMPARE(Line(rig, "ZoneNote"), QString());
@@ -147,6 +155,79 @@ void GroupPreviewTest::LinesKeepClearOfTheControls() {
         QVERIFY2(line->toolTip().isEmpty(), name);
         if (line->wordWrap()) QVERIFY2(line->heightForWidth(line->width()) <= line->height(), name);
     }
+}
+
+// Wherever the note wraps, the zone's name stays whole on one line.
+void GroupPreviewTest::ZoneNamesAreNeverBrokenAcrossLines() {
+    MainWindowRig rig;
+    rig.Store('A', "1\t8\t12\t\t0");
+    rig.Open();
+    for (const char* id : {"America/New_York", "America/Port-au-Prince", "America/Indiana/Indianapolis"}) {
+        const QTimeZone zone(id);
+        QVERIFY2(zone.isValid(), id);
+        Preview(rig, zone);
+        const QLabel* note = rig.Find<QLabel>("ZoneNote");
+        const QString shown = note->text();
+        const QString name = QString::fromLatin1(id);
+        QVERIFY2(Line(rig, "ZoneNote").endsWith(name), qPrintable(Line(rig, "ZoneNote")));
+        const qsizetype nameStart =
+            shown.size() - Line(rig, "ZoneNote").size() + Line(rig, "ZoneNote").indexOf(name);
+        for (int width = 60; width <= 400; width += 2) {
+            QTextLayout layout(shown, note->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const int end = line.textStart() + line.textLength();
+                QVERIFY2(end <= nameStart || end >= shown.size(),
+                         qPrintable(QStringLiteral("%1 px: a line ends with \"%2\"")
+                                        .arg(width)
+                                        .arg(shown.mid(line.textStart(), line.textLength()))));
+            }
+            layout.endLayout();
+        }
+    }
+}
+
+// A daylight-saving entry longer than its list shows its start and its end,
+// the middle elided, and the list's tool tip names it whole.
+void GroupPreviewTest::LongDaylightLabelsAreElidedInTheMiddle() {
+    MainWindowRig rig;
+    rig.Open();
+    Preview(rig);
+    auto* daylight = qobject_cast<ElidingComboBox*>(rig.Combo("Daylight"));
+    QVERIFY(daylight);
+    int elided = 0;
+    for (int position = 0; position < daylight->count(); ++position) {
+        ChooseWithKeys(daylight, position);
+        const QString label = daylight->currentText();
+        const QString shown = daylight->ShownText();
+        QStyleOptionComboBox option;
+        option.initFrom(daylight);
+        option.editable = false;
+        const QRect field = daylight->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, daylight);
+        QVERIFY2(daylight->fontMetrics().horizontalAdvance(shown) <= field.width(), qPrintable(shown));
+        if (shown == label) {
+            QVERIFY2(!daylight->toolTip().startsWith(label.trimmed()), qPrintable(label));
+            continue;
+        }
+        ++elided;
+        const qsizetype dots = shown.indexOf(QChar(0x2026));
+        QVERIFY2(dots > 4 && dots < shown.size() - 4, qPrintable(shown));
+        QVERIFY(label.startsWith(shown.left(dots)));
+        QVERIFY(label.endsWith(shown.mid(dots + 1)));
+        QVERIFY2(daylight->toolTip().startsWith(label.trimmed() + QLatin1Char('\n')),
+                 qPrintable(daylight->toolTip()));
+    }
+    // (21) and (23) at least, the longest entries.
+    QVERIFY(elided >= 2);
+    ChooseWithKeys(daylight, 21);
+    QVERIFY(daylight->Elided());
+    QVERIFY(daylight->ShownText().startsWith(QStringLiteral("(21) 1st Sunday in Mar.")));
+    QVERIFY(daylight->ShownText().endsWith(QStringLiteral("0159-0100")));
 }
 
 QTEST_MAIN(GroupPreviewTest)

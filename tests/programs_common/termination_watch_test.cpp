@@ -74,4 +74,4 @@ void TerminationTest::aLaterWatchTakesOver() {
 }
 
 QTEST_GUILESS_MAIN(TerminationTest)
-#include "termination_test.moc"
+#include "termination_watch_test.moc"
