@@ -1,11 +1,14 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "core/app_info.h"
+#include "link/link_setup.h"
+#include "link/udp_address.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ struct Option {
 template <bool CommandLine::*Flag>
 std::optional<std::string> Set(CommandLine& line, std::span<const std::string>) {
     line.*Flag = true;
+    return std::nullopt;
+}
+
+// A value that names a file: an empty word is refused.
+std::optional<std::string> TakeFile(std::string& field, const char* option, const std::string& value) {
+    if (value.empty()) return std::string("option ") + option + " needs a FILE, not an empty word";
+    field = value;
     return std::nullopt;
 }
 
@@ -45,6 +55,34 @@ const std::array kOptions = {
                line.LogFile = values[0];
                return std::nullopt;
            }},
+    // Monitoring, provisioning and the system service.
+    Option{"--status", "", "report how the service of ARG sends; exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN",
+           0, true, Set<&CommandLine::Status>},
+    Option{"--json", "", "with --status: print one JSON object", 0, false, Set<&CommandLine::Json>},
+    Option{"--export-groups", "FILE",
+           "write every group that has clocks to FILE (- for standard output); exit", 1, true,
+           [](CommandLine& line, std::span<const std::string> values) {
+               return TakeFile(line.ExportGroups, "--export-groups", values[0]);
+           }},
+    Option{"--import-groups", "FILE",
+           "replace the groups that FILE lists, all or none (- for standard input); exit", 1, true,
+           [](CommandLine& line, std::span<const std::string> values) {
+               return TakeFile(line.ImportGroups, "--import-groups", values[0]);
+           }},
+    Option{"--system", "", "the system service of ARG (velmkronvex@ARG.service): its store and socket", 0,
+           false, Set<&CommandLine::System>},
+    Option{"--metrics-file", "PATH", "with --service: Prometheus metrics in PATH, every 15 s", 1, false,
+           [](CommandLine& line, std::span<const std::string> values) {
+               return TakeFile(line.MetricsFile, "--metrics-file", values[0]);
+           }},
+    Option{
+        "--broadcast", "ADDRESS", "send the UDP packets to this IPv4 address, not 255.255.255.255", 1, false,
+        [](CommandLine& line, std::span<const std::string> values) -> std::optional<std::string> {
+            if (!ParseUdpAddress(values[0]))
+                return "--broadcast needs an IPv4 address such as 192.168.1.255: \"" + values[0] + "\"";
+            line.Broadcast = values[0];
+            return std::nullopt;
+        }},
 };
 
 std::string JoinWords(std::span<const std::string> words) {
@@ -56,9 +94,29 @@ std::string JoinWords(std::span<const std::string> words) {
     return joined;
 }
 
+// The combinations of the monitoring, provisioning and system options; empty when they fit.
+std::string ServiceOptionsFault(const CommandLine& line) {
+    const bool newAction = line.Status || !line.ExportGroups.empty() || !line.ImportGroups.empty();
+    if (line.Json && !line.Status) return "--json goes with --status";
+    if (!line.MetricsFile.empty() && !line.Service) return "--metrics-file goes with --service";
+    const bool portCommand = line.ListPorts || !line.MapPorts.empty();
+    if (!line.Broadcast.empty() && (newAction || portCommand))
+        return "--broadcast goes with the window and --service";
+    const bool groups = !line.ExportGroups.empty() || !line.ImportGroups.empty();
+    if (groups && !line.System && !line.Argument.empty())
+        return "a link argument goes with the group commands only after --system: \"" + line.Argument + "\"";
+    if ((line.System || line.Status) && !line.Argument.empty() && !ParseLinkArgument(line.Argument))
+        return "the link argument \"" + line.Argument + "\" is not recognized";
+    if (line.System && line.Argument.empty() && (line.Service || portCommand))
+        return "--system needs the link argument of the system service, for example UDP5000";
+    return "";
+}
+
 }  // namespace
 
-CommandLineResult ParseCommandLine(std::span<const std::string> words) {
+namespace {
+
+CommandLineResult ParseWords(std::span<const std::string> words) {
     CommandLineResult result;
     std::string action;  // the first action given
     size_t at = 0;
@@ -93,10 +151,21 @@ CommandLineResult ParseCommandLine(std::span<const std::string> words) {
     }
     result.Line.Argument = JoinWords(words.subspan(at));
     // These only print or store and exit: a link argument would be ignored.
-    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty()) {
+    if ((result.Line.ListPorts || !result.Line.MapPorts.empty()) && !result.Line.Argument.empty() &&
+        !result.Line.System) {
         result.Error = std::string(result.Line.ListPorts ? "--list-ports" : "--map-port") +
                        " takes no link argument: \"" + result.Line.Argument + "\"";
     }
+    if (result.Error.empty()) result.Error = ServiceOptionsFault(result.Line);
+    return result;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string> words) {
+    CommandLineResult result = ParseWords(words);
+    // Monitoring reads 2 as CRITICAL: a status request it does not understand is UNKNOWN.
+    if (std::find(words.begin(), words.end(), "--status") != words.end()) result.UsageExitCode = 3;
     return result;
 }
 

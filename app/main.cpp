@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +9,10 @@
 #include <vector>
 
 #include "command_line.h"
-#include "core/app_info.h"
-#include "platform/qt/qt_settings_store.h"
-#include "port_commands.h"
+#include "headless.h"
 #include "program.h"
 #include "programs_common/event_log.h"
 #include "programs_common/termination.h"
-#include "sender/service.h"
 
 namespace {
 
@@ -51,14 +47,6 @@ void HoldWhileSearching(QtMsgType type, const QMessageLogContext& context, const
                  search.programName.c_str(), why.c_str(), service.c_str());
     std::fflush(stderr);
     std::_Exit(1);
-}
-
-// A hang-up asks a service to open its log file again, after logrotate moved it.
-void OnHangUp() {
-    if (ReopenLogFile())
-        qCInfo(lcProgram) << "Hang-up: the log file is opened again";
-    else
-        qCInfo(lcProgram) << "Hang-up: no log file to open again";
 }
 
 // Builds the application with the search in force.
@@ -104,65 +92,21 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     const CommandLineResult parsed = ParseCommandLine(words);
 #ifdef _WIN32
-    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || parsed.Line.ListPorts ||
-        !parsed.Line.MapPorts.empty())
+    if (!parsed.Error.empty() || parsed.Line.Help || parsed.Line.Version || RunsWithoutWindow(parsed.Line))
         PrintToParentConsole();
 #endif
-    std::string programName = argc > 0 ? argv[0] : "velmkronvex";
-    programName.erase(0, programName.find_last_of("/\\") + 1);
-    if (!parsed.Error.empty()) {
-        std::fprintf(stderr, "%s: %s\n\n%s", programName.c_str(), parsed.Error.c_str(),
-                     UsageText(programName).c_str());
-        return 2;
-    }
+    const std::string programName = ProgramNameOf(argc, argv);
+    if (const std::optional<int> code = AnswerAtOnce(parsed, programName)) return *code;
     const CommandLine& line = parsed.Line;
-    if (line.Help) {
-        std::fputs(UsageText(programName).c_str(), stdout);
-        return 0;
-    }
-    if (line.Version) {
-        std::fputs(VersionText().c_str(), stdout);
-        return 0;
+    if (RunsWithoutWindow(line)) {
+        HandOverToLeanProgram(argv);
+        return RunWithoutWindow(argc, argv, line, programName);
     }
 
     int qtArgc = std::min(argc, 1);
-    // --log-file: the same log lines also go to the file.
-    auto startLogFile = [&line, &programName] {
-        if (line.LogFile.empty()) return true;
-        const QString path = QString::fromLocal8Bit(line.LogFile.c_str());
-        if (const std::optional<QString> failure = StartLogFile(path)) {
-            std::fprintf(stderr, "%s: cannot write the log file %s: %s\n", programName.c_str(),
-                         line.LogFile.c_str(), failure->toLocal8Bit().constData());
-            return false;
-        }
-        return true;
-    };
-    if (line.Service) {
-        // No display: the log goes to standard error, where a service
-        // manager's journal keeps it.
-        if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) qputenv("QT_FORCE_STDERR_LOGGING", "1");
-        QCoreApplication app(qtArgc, argv);
-        if (!startLogFile()) return 2;
-        // Checked before the store opens its file: a named pipe there would block for good.
-        if (const auto fault = QtSettingsStore::FindPlaceFault()) {
-            qCCritical(lcSettings).noquote()
-                << QString::fromLatin1(fault->Sentence().c_str()) << "The service ends.";
-            return 1;
-        }
-        Service service(line.Argument);
-        if (!service.Start()) return 1;
-        // Ending on request stops the timer and releases the line and its lock; a
-        // hang-up only starts the log file anew and sending goes on.
-        const TerminationWatch termination([] { QCoreApplication::quit(); }, OnHangUp);
-        return QCoreApplication::exec();
-    }
-    if (line.ListPorts || !line.MapPorts.empty()) {
-        const QCoreApplication app(qtArgc, argv);
-        return RunPortCommands(line, programName);
-    }
     const std::unique_ptr<QApplication> app = OpenDisplay(qtArgc, argv, programName, line.Argument);
-    if (!startLogFile()) return 2;
-    Program program(QString::fromLocal8Bit(line.Argument.c_str()));
+    if (!StartLogFileOf(line, programName)) return 2;
+    Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast, line.System);
     if (!program.Start()) return program.ExitCode();
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.

@@ -5,9 +5,11 @@
 
 #include "core/app_info.h"
 
+#include "link/link_setup.h"
 #include "link/serial_ports.h"
 #include "platform/qt/qt_serial_devices.h"
 #include "platform/qt/qt_settings_store.h"
+#include "sender/service_place.h"
 
 namespace {
 
@@ -20,12 +22,22 @@ int Report(const CommandOutcome& outcome) {
 }  // namespace
 
 int RunPortCommands(const CommandLine& line, const std::string& programName) {
+    // A system service's mappings live in its own store.
+    QString file;
+    if (line.System) {
+        const std::string link = LinkArgumentText(*ParseLinkArgument(line.Argument));
+        if (const auto fault = SystemStoreFault(link)) {
+            std::fprintf(stderr, "%s: %s\n", programName.c_str(), fault->c_str());
+            return 1;
+        }
+        file = SystemStoreFile(link);
+    }
     // Checked before the store opens its file: a named pipe there would block for good.
-    if (const auto fault = QtSettingsStore::FindPlaceFault()) {
+    if (const auto fault = QtSettingsStore::FindPlaceFault(file)) {
         std::fprintf(stderr, "%s: %s\n", programName.c_str(), fault->Sentence().c_str());
         return 1;
     }
-    QtSettingsStore store;
+    QtSettingsStore store(file);
     QtSerialDevices devices;
     if (!line.MapPorts.empty()) {
 #ifdef Q_OS_WIN
@@ -40,6 +52,7 @@ int RunPortCommands(const CommandLine& line, const std::string& programName) {
                 1, "",
                 programName + ": --map-port: the settings cannot be written: " + store.FileName() + "\n"};
         }
+        if (!file.isEmpty()) KeepFolderOwner(file);
         if (const int code = Report(outcome); code != 0) return code;
 #endif
     }

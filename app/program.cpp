@@ -7,8 +7,16 @@
 #include <QLabel>
 #include <QThread>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 #include "core/app_info.h"
+#include "group_overlay_store.h"
 #include "link/clock_status.h"
+#include "link/link_setup.h"
+#include "link/udp_address.h"
 #include "platform/qt/qt_clocks.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_file_places.h"
@@ -21,7 +29,9 @@
 #include "programs_common/event_log.h"
 #include "sender/editor_link.h"
 #include "sender/frmComm.h"
+#include "sender/service_client.h"
 #include "sender/service_host.h"
+#include "sender/service_place.h"
 #include "ui/extra/artwork.h"
 #include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmClockStatus.h"
@@ -73,10 +83,20 @@ protected:
     }
 };
 
+// The login name, for the command that adds it to the group.
+std::string UserName() {
+#ifndef _WIN32
+    if (const passwd* entry = getpwuid(geteuid())) return entry->pw_name;
+#endif
+    return qEnvironmentVariable("USERNAME", QStringLiteral("USER")).toStdString();
+}
+
 }  // namespace
 
-Program::Program(QString argument)
+Program::Program(QString argument, std::string broadcast, bool system)
     : m_argument(std::move(argument)),
+      m_broadcast(std::move(broadcast)),
+      m_system(system),
       m_status(std::make_unique<ClockStatus>()),
       m_boxes(std::make_unique<QtMessageBoxes>()),
       m_clocks(std::make_unique<QtClocks>()),
@@ -117,7 +137,14 @@ bool Program::Start() {
         return false;
     }
     m_settings = std::make_unique<QtSettingsStore>();
-    return modMain::Main(*this, m_tables, *m_settings, *m_clocks);
+    if (m_system) {
+        m_overlay = std::make_unique<GroupOverlayStore>(*m_settings);
+        if (!LoadSystemGroups()) {
+            m_exitCode = 1;
+            return false;
+        }
+    }
+    return modMain::Main(*this, m_tables, Store(), *m_clocks);
 }
 
 void Program::Close() {
@@ -141,7 +168,7 @@ void Program::ShowSplash() {
 }
 
 void Program::LoadMainHidden() {
-    m_main = std::make_unique<frmMain>(m_tables, *m_settings, *m_boxes, *m_pump, *m_pointer);
+    m_main = std::make_unique<frmMain>(m_tables, Store(), *m_boxes, *m_pump, *m_pointer);
     m_helpMenu = std::make_unique<HelpMenu>(m_main.get(), m_tables, *m_boxes, ProgramFilePlaces());
     m_main->SetHelpAction([this](QWidget* over) { m_helpMenu->Popup(over); });
     m_main->SetHelpTopicsAction([this] { m_helpMenu->ShowHelpTopics(); });
@@ -150,7 +177,7 @@ void Program::LoadMainHidden() {
     m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
         *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
     m_clockHealthWatch->SetSink([this](const ClockHealth& health) { m_status->RecordClockHealth(health); });
-    m_helpMenu->SetClockStatusWindow([this] { return new frmClockStatus(*m_status, *m_settings); });
+    m_helpMenu->SetClockStatusWindow([this] { return new frmClockStatus(*m_status, Store()); });
     WatchPanelOne();
 }
 
@@ -167,7 +194,7 @@ void Program::ProcessEvents() {
 }
 
 WarningOutcome Program::ShowWarning() {
-    frmWarning warning(*m_settings, nullptr, m_clockHealth->ReadClockHealth());
+    frmWarning warning(Store(), nullptr, m_clockHealth->ReadClockHealth());
     const WarningOutcome outcome = warning.Run();
     // On failure the key stays pending: the next flush tries again, and the last one is logged.
     static_cast<void>(m_settings->Flush());
@@ -184,8 +211,16 @@ void Program::ShowMain() {
 }
 
 void Program::LoadSender() {
-    m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_main, *m_boxes, *m_clocks);
+    m_comm = std::make_unique<frmComm>(m_tables, Store(), *m_main, *m_boxes, *m_clocks);
     m_comm->AttachStatus(*m_status);
+    if (m_system) {
+        // The system service sends; this window only edits for it, also while it is away.
+        m_editor = std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, SystemSocketPath(m_systemLink));
+        static_cast<void>(m_editor->Connect());
+        m_main->SetPasswordCheck([this](const QString& typed) { return m_editor->CheckPassword(typed); });
+        m_comm->LoadEditor([this] { m_editor->Tick(); });
+        return;
+    }
     // While a service sends for these settings, this window is its editor:
     // the hand-offs go to the service and the link stays closed here.
     auto editor = std::make_unique<EditorLink>(
@@ -196,7 +231,59 @@ void Program::LoadSender() {
         return;
     }
     editor.reset();
+    if (const std::optional<UdpAddress> address = ParseUdpAddress(m_broadcast))
+        m_comm->SetUdpAddress(*address);
     m_comm->Load(m_argument.toLatin1().toStdString());
+}
+
+SettingsStore& Program::Store() {
+    if (m_overlay) return *m_overlay;
+    return *m_settings;
+}
+
+bool Program::LoadSystemGroups() {
+    std::string problem;
+    const std::string argument = m_argument.toLatin1().toStdString();
+    if (!argument.empty()) {
+        m_systemLink = LinkArgumentText(*ParseLinkArgument(argument));
+    } else if (const std::vector<std::string> running = SystemLinksWithSocket(); running.size() == 1) {
+        m_systemLink = running.front();
+    } else {
+        problem = running.empty() ? "No system service of " + std::string(kProgramTitle) + " is running."
+                                  : "Several system services run: start the window with --system and the "
+                                    "link of one of them, for example --system " +
+                                        running.front() + ".";
+    }
+    const std::string name = "the system service velmkronvex@" + m_systemLink;
+    if (problem.empty()) {
+        const ServiceReply reply = AskService(
+            SystemSocketPath(m_systemLink), {GroupsRequestMessage{}},
+            [](const ServiceMessage& message) { return std::holds_alternative<GroupsMessage>(message); });
+        switch (reply.Result) {
+            case ServiceReply::Outcome::Answered:
+                m_overlay->SetGroups(std::get<GroupsMessage>(*reply.Message).Groups);
+                return true;
+            case ServiceReply::Outcome::Denied:
+                problem = "Only members of the group " + std::string(kSystemGroup) + " may edit " + name +
+                          ".\rAn administrator adds you with: usermod -aG " + kSystemGroup + " " +
+                          UserName() + "\rthen log in again.";
+                break;
+            case ServiceReply::Outcome::NoService:
+                problem = "The " + name.substr(4) +
+                          " is not running.\rAn administrator starts it with: "
+                          "systemctl enable --now velmkronvex@" +
+                          m_systemLink + ".service";
+                break;
+            default:
+                problem = "The " + name.substr(4) + " cannot be reached:\r" + reply.Text;
+                break;
+        }
+    }
+    QString logged = QString::fromStdString(problem);
+    logged.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    qCCritical(lcProgram).noquote() << logged;
+    m_boxes->Show({problem, MessageButtons::Ok, MessageIcon::Critical, MessageAnswer::Ok, ""});
+    return false;
 }
 
 // Every window but the main one closes, the most recently loaded first: the
@@ -209,8 +296,8 @@ void Program::CloseOtherWindows() {
 }
 
 std::optional<PresetChoice> Program::OpenPresets() {
-    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(),
-                       *m_settings, *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
+    frmPresets presets(m_main.get(), m_main->TimeZone(), m_main->Daylight(), m_main->TextDisplay(), Store(),
+                       *m_boxes, *m_files, LocatePresets(ProgramFilePlaces(), *m_files),
                        [this](QWidget* over) { m_helpMenu->Popup(over); });
     presets.exec();
     static_cast<void>(m_settings->Flush());

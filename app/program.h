@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/modMain.h"
 #include "core/preset_choice.h"
@@ -11,6 +12,8 @@
 class ClockHealthService;
 class ClockHealthWatch;
 class EditorLink;
+class GroupOverlayStore;
+class SettingsStore;
 class frmComm;
 class frmMain;
 class frmSplash;
@@ -27,7 +30,10 @@ class QtSettingsStore;
 // started in order by Main.
 class Program : public StartupWindows {
 public:
-    explicit Program(QString argument);
+    // `broadcast`: the IPv4 address for UDP packets; empty for the broadcast address.
+    // `system`: the window edits the system service of the argument (or the
+    // one that runs), whose groups it loads over its socket.
+    explicit Program(QString argument, std::string broadcast = "", bool system = false);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -54,16 +60,25 @@ public:
     void LoadSender() override;
 
 private:
+    // The store the windows use: the user's, or for a system service the
+    // user's with the service's groups over it.
+    SettingsStore& Store();
+    // The groups of the system service; false (a box says why) when it cannot be reached.
+    bool LoadSystemGroups();
     void CloseOtherWindows();
     void WatchPanelOne();
     std::optional<PresetChoice> OpenPresets();
 
     QString m_argument;
+    std::string m_broadcast;
+    bool m_system = false;
+    std::string m_systemLink;  // the system service's instance
     int m_exitCode = 0;
     ClockTables m_tables;
     // Outlives the sender that fills it and the window that shows it.
     std::unique_ptr<ClockStatus> m_status;
     std::unique_ptr<QtSettingsStore> m_settings;
+    std::unique_ptr<GroupOverlayStore> m_overlay;
     std::unique_ptr<QtMessageBoxes> m_boxes;
     std::unique_ptr<QtClocks> m_clocks;
     std::unique_ptr<QtEventPump> m_pump;

@@ -37,6 +37,18 @@ function(vk_add_private_net_test name)
     vk_isolate_line_locks(${name})
 endfunction()
 
+# vk_add_pty_test(<name> COMMAND <cmd...>)
+# An end-to-end test over socat pty pairs, with its own settings and runtime
+# folders and line locks. Tests that time a stream of packets run one at a
+# time; a test skips (code 77) where socat is missing.
+function(vk_add_pty_test name)
+    cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK vk_packet_timing
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/xdg-${name}-run")
+    vk_isolate_line_locks(${name})
+endfunction()
+
 # vk_on_desktop_screen(<test>...)
 # Runs the tests on an offscreen screen of 1280 x 1024 pixels, a common desktop,
 # instead of the offscreen platform's own 800 x 600.

@@ -9,6 +9,9 @@
 
 inline constexpr int kSavedHistoryEntries = 10;
 
+// A display text holds at most this many characters: the packet's text field.
+inline constexpr int kDisplayTextLength = 20;
+
 // TAB, CR or LF.
 [[nodiscard]] bool IsRecordBreak(char c);
 

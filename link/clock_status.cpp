@@ -55,6 +55,8 @@ void ClockStatus::RecordPacket(const GroupTable& sendGroups, int16_t group, cons
     std::copy_n(packet.begin() + 12, record.Text.size(), record.Text.begin());
     record.Duration = packet[32] | (packet[33] << 8) | (packet[34] << 16);
     record.WriteOk = !failure.has_value();
+    ++record.PacketsSent;
+    if (failure) ++record.PacketsFailed;
     if (failure) {
         record.Failure = *failure;
     } else {

@@ -29,7 +29,10 @@ struct ClockRecord {
     std::array<char, 20> Text{};  // the field as sent, Latin-1
     int32_t Duration = 0;         // the three bytes sent
     bool WriteOk = true;
-    std::string Failure;  // the link's description when the write failed
+    std::string Failure;         // the link's description when the write failed
+    uint64_t PacketsSent = 0;    // packets built for this clock since the start, refused ones included
+    uint64_t PacketsFailed = 0;  // of those, the ones the link refused
+    bool operator==(const ClockRecord&) const = default;
 };
 
 // The send cycle's progress through the configured clocks. A round is over
@@ -40,6 +43,7 @@ struct RoundProgress {
     int InCycle = 0;              // clocks in all groups of the sender's copy
     int64_t LastRoundEndMs = -1;  // UTC ms, -1 before the first full round
     int64_t FullRoundMs = 0;      // InCycle ticks of 333 ms
+    bool operator==(const RoundProgress&) const = default;
 };
 
 enum class LinkEventKind { SetUp, SetUpFailed, WriteFailed, WriteRecovered, HandOff };
@@ -48,6 +52,7 @@ struct LinkEvent {
     int64_t WhenMs = 0;  // UTC, milliseconds since 1970
     LinkEventKind Kind = LinkEventKind::SetUp;
     std::string Text;  // UTF-8
+    bool operator==(const LinkEvent&) const = default;
 };
 
 inline constexpr size_t kLinkEventCapacity = 200;

@@ -40,6 +40,10 @@ std::string PortFailureMessage(int32_t port, PortFailure failure, const std::str
            "\r" + description;
 }
 
+std::string LinkArgumentText(const LinkChoice& choice) {
+    return (choice.LinkMode == kLinkSerial ? "COM" : "UDP") + std::to_string(choice.Port);
+}
+
 std::string LinkPanelText(const LinkChoice& choice) {
     return (choice.LinkMode == kLinkSerial ? kUsingComText : kUsingUdpText) + std::to_string(choice.Port);
 }

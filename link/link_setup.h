@@ -38,6 +38,9 @@ enum class PortFailure { NotAvailable, CannotOpen };
 [[nodiscard]] std::string PortFailureMessage(int32_t port, PortFailure failure,
                                              const std::string& description);
 
+// The argument as the program reads it: "COM3", "UDP5000".
+[[nodiscard]] std::string LinkArgumentText(const LinkChoice& choice);
+
 // Panel 2 for an open link: "Using COM3", "Using UDP:5000".
 [[nodiscard]] std::string LinkPanelText(const LinkChoice& choice);
 

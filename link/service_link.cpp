@@ -53,13 +53,20 @@ std::string FileNameOf(const std::string& text) {
 
 }  // namespace
 
-std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice) {
-    if (choice.LinkMode == kLinkUdp) return "udp-" + std::to_string(choice.Port);
+std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice,
+                         const std::string& udpAddress) {
+    if (choice.LinkMode == kLinkUdp) {
+        std::string address;
+        for (const char c : udpAddress) address += c == '.' ? '-' : c;
+        return "udp-" + (address.empty() ? "" : FileNameOf(address) + "-") + std::to_string(choice.Port);
+    }
     return "serial-" + FileNameOf(serialDevice);
 }
 
-std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice) {
-    if (choice.LinkMode == kLinkUdp) return "UDP:" + std::to_string(choice.Port);
+std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice,
+                          const std::string& udpAddress) {
+    if (choice.LinkMode == kLinkUdp)
+        return "UDP:" + std::to_string(choice.Port) + (udpAddress.empty() ? "" : " to " + udpAddress);
     return "COM" + std::to_string(choice.Port) + " (" + serialDevice + ")";
 }
 

@@ -53,10 +53,15 @@ private:
 // port, or the serial device the port number opens. Only letters, digits,
 // '-' and '_' appear in it (any other byte is written as _ and two hex digits),
 // so it is a plain file name and two devices never share one.
-[[nodiscard]] std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice);
+// UDP packets sent to another address than the broadcast one are another
+// line: its address joins the name ("udp-10-1-2-255-5000").
+[[nodiscard]] std::string LinkLockName(const LinkChoice& choice, const std::string& serialDevice,
+                                       const std::string& udpAddress = "");
 
-// Where the line is, for messages: "UDP:5000", "COM7 (/dev/ttyUSB0)".
-[[nodiscard]] std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice);
+// Where the line is, for messages: "UDP:5000", "UDP:5000 to 10.1.2.255", "COM7 (/dev/ttyUSB0)".
+// `udpAddress` is empty for the broadcast address.
+[[nodiscard]] std::string LinkPlaceText(const LinkChoice& choice, const std::string& serialDevice,
+                                        const std::string& udpAddress = "");
 
 // "Line UDP:5000 in use by process 1234"; "by another process" when the
 // holder cannot be learnt (0).

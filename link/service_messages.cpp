@@ -8,12 +8,28 @@
 namespace {
 
 constexpr std::array<uint8_t, 4> kTag = {'V', 'K', 'M', 'S'};
-enum : uint8_t { kHello = 1, kHandOff = 2, kTaken = 3, kPanel = 4, kRefused = 5 };
+enum : uint8_t {
+    kHello = 1,
+    kHandOff = 2,
+    kTaken = 3,
+    kPanel = 4,
+    kRefused = 5,
+    kStatusRequest = 6,
+    kStatus = 7,
+    kGroupsRequest = 8,
+    kGroups = 9,
+    kImportGroups = 10,
+    kImported = 11,
+    kUnlock = 12,
+    kUnlocked = 13,
+};
 // The packet's text field.
 constexpr size_t kMaxDisplayText = 20;
 constexpr size_t kMaxOtherText = 400;
 // Three fields of at most 32767: hours, minutes and seconds.
 constexpr int32_t kMaxDuration = 32767 * 3600 + 32767 * 60 + 32767;
+// A packet carries the duration in three bytes.
+constexpr int32_t kMaxPacketDuration = 0xFFFFFF;
 
 class Writer {
 public:
@@ -27,6 +43,11 @@ public:
         const auto bits = static_cast<uint32_t>(value);
         for (int shift = 24; shift >= 0; shift -= 8) Byte(static_cast<uint8_t>((bits >> shift) & 0xFF));
     }
+    void Int64(int64_t value) {
+        const auto bits = static_cast<uint64_t>(value);
+        for (int shift = 56; shift >= 0; shift -= 8) Byte(static_cast<uint8_t>((bits >> shift) & 0xFF));
+    }
+    void Flag(bool value) { Byte(value ? 1 : 0); }
     void Text(const std::string& text) {
         const size_t size = std::min<size_t>(text.size(), kMaxOtherText);
         Int16(static_cast<int16_t>(size));
@@ -61,6 +82,23 @@ public:
             bits = (bits << 8) | byte;
         }
         value = static_cast<int32_t>(bits);
+        return true;
+    }
+    bool Int64(int64_t& value) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) {
+            uint8_t byte = 0;
+            if (!Byte(byte)) return false;
+            bits = (bits << 8) | byte;
+        }
+        value = static_cast<int64_t>(bits);
+        return true;
+    }
+    // Only 0 and 1 are flags.
+    bool Flag(bool& value) {
+        uint8_t byte = 0;
+        if (!Byte(byte) || byte > 1) return false;
+        value = byte == 1;
         return true;
     }
     bool Text(std::string& text, size_t limit) {
@@ -116,6 +154,134 @@ std::optional<std::string> ReadRecord(Reader& in, GroupRecord& record) {
     return std::nullopt;
 }
 
+void WriteStatus(Writer& out, const StatusMessage& status) {
+    out.Text(status.Link);
+    out.Text(status.Line);
+    out.Byte(static_cast<uint8_t>(status.State));
+    out.Text(status.Detail);
+    out.Int64(status.NowMs);
+    out.Int64(status.StartedMs);
+    out.Int64(status.Progress.Round);
+    out.Int16(static_cast<int16_t>(status.Progress.Done));
+    out.Int16(static_cast<int16_t>(status.Progress.InCycle));
+    out.Int64(status.Progress.LastRoundEndMs);
+    out.Int64(status.Progress.FullRoundMs);
+    out.Byte(static_cast<uint8_t>(status.Health.sync));
+    for (const std::optional<int64_t>& error :
+         {status.Health.estimatedErrorMicroseconds, status.Health.maximumErrorMicroseconds}) {
+        out.Flag(error.has_value());
+        out.Int64(error.value_or(0));
+    }
+    out.Int16(static_cast<int16_t>(std::min<size_t>(status.Clocks.size(), kClockCount)));
+    for (size_t i = 0; i < status.Clocks.size() && i < kClockCount; ++i) {
+        const StatusClock& clock = status.Clocks[i];
+        const ClockRecord& record = clock.Record;
+        out.Int16(clock.Clock);
+        out.Int16(clock.RoundGroup);
+        out.Flag(record.Sent);
+        out.Int16(record.Group);
+        out.Int64(record.WhenMs);
+        out.Byte(record.Command);
+        out.Int16(record.ZoneIndex);
+        out.Byte(record.ZoneCode);
+        out.Int16(record.DaylightIndex);
+        out.Byte(record.DaylightCode);
+        for (const char c : record.Text) out.Byte(static_cast<uint8_t>(c));
+        out.Int32(record.Duration);
+        out.Flag(record.WriteOk);
+        out.Text(record.Failure);
+        out.Int64(static_cast<int64_t>(record.PacketsSent));
+        out.Int64(static_cast<int64_t>(record.PacketsFailed));
+    }
+    const size_t events = std::min(status.Events.size(), kStatusEventLimit);
+    out.Int16(static_cast<int16_t>(events));
+    // The latest ones, when there are more.
+    for (size_t i = status.Events.size() - events; i < status.Events.size(); ++i) {
+        const LinkEvent& event = status.Events[i];
+        out.Int64(event.WhenMs);
+        out.Byte(static_cast<uint8_t>(event.Kind));
+        out.Text(event.Text);
+    }
+}
+
+std::optional<std::string> ReadStatusClock(Reader& in, StatusClock& clock) {
+    ClockRecord& record = clock.Record;
+    int64_t sent = 0;
+    int64_t failed = 0;
+    uint8_t text[20] = {};
+    bool read = in.Int16(clock.Clock) && in.Int16(clock.RoundGroup) && in.Flag(record.Sent) &&
+                in.Int16(record.Group) && in.Int64(record.WhenMs) && in.Byte(record.Command) &&
+                in.Int16(record.ZoneIndex) && in.Byte(record.ZoneCode) && in.Int16(record.DaylightIndex) &&
+                in.Byte(record.DaylightCode);
+    for (uint8_t& byte : text) read = read && in.Byte(byte);
+    read = read && in.Int32(record.Duration) && in.Flag(record.WriteOk) &&
+           in.Text(record.Failure, kMaxOtherText) && in.Int64(sent) && in.Int64(failed);
+    if (!read) return "a clock of the status is cut short";
+    std::copy(std::begin(text), std::end(text), record.Text.begin());
+    if (clock.Clock < 0 || clock.Clock >= kClockCount) return "no such clock";
+    if (record.Group < -1 || record.Group >= kGroupCount || clock.RoundGroup < -1 ||
+        clock.RoundGroup >= kGroupCount)
+        return "no such group";
+    if (record.ZoneIndex < 0 || record.ZoneIndex >= kZoneCount) return "no such time zone";
+    if (record.DaylightIndex < 0 || record.DaylightIndex >= kDaylightCount) return "no such daylight rule";
+    if (record.Duration < 0 || record.Duration > kMaxPacketDuration) return "no such duration";
+    if (sent < 0 || failed < 0 || failed > sent) return "packet counts that do not add up";
+    if (!record.Sent && sent != 0) return "packets counted for a clock never sent to";
+    record.PacketsSent = static_cast<uint64_t>(sent);
+    record.PacketsFailed = static_cast<uint64_t>(failed);
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadStatus(Reader& in, StatusMessage& status) {
+    uint8_t state = 0;
+    int16_t done = 0;
+    int16_t inCycle = 0;
+    uint8_t sync = 0;
+    if (!in.Text(status.Link, kMaxOtherText) || !in.Text(status.Line, kMaxOtherText) || !in.Byte(state) ||
+        !in.Text(status.Detail, kMaxOtherText) || !in.Int64(status.NowMs) || !in.Int64(status.StartedMs) ||
+        !in.Int64(status.Progress.Round) || !in.Int16(done) || !in.Int16(inCycle) ||
+        !in.Int64(status.Progress.LastRoundEndMs) || !in.Int64(status.Progress.FullRoundMs) || !in.Byte(sync))
+        return "status cut short";
+    if (state >= kLineStateCount) return "no such line state";
+    status.State = static_cast<LineState>(state);
+    if (inCycle < 0 || inCycle > kClockCount || done < 0 || done > inCycle || status.Progress.Round < 1 ||
+        status.Progress.LastRoundEndMs < -1 || status.Progress.FullRoundMs < 0)
+        return "a round that does not add up";
+    status.Progress.Done = done;
+    status.Progress.InCycle = inCycle;
+    if (sync > static_cast<uint8_t>(ClockSync::NotSynchronised)) return "no such clock-sync state";
+    status.Health.sync = static_cast<ClockSync>(sync);
+    for (std::optional<int64_t>* error :
+         {&status.Health.estimatedErrorMicroseconds, &status.Health.maximumErrorMicroseconds}) {
+        bool present = false;
+        int64_t value = 0;
+        if (!in.Flag(present) || !in.Int64(value)) return "status cut short";
+        if (present) *error = value;
+    }
+    int16_t clocks = 0;
+    if (!in.Int16(clocks)) return "status cut short";
+    if (clocks < 0 || clocks > kClockCount) return "more clocks than there are";
+    for (int16_t i = 0; i < clocks; ++i) {
+        StatusClock clock;
+        if (const std::optional<std::string> fault = ReadStatusClock(in, clock)) return fault;
+        if (!status.Clocks.empty() && clock.Clock <= status.Clocks.back().Clock) return "clocks out of order";
+        status.Clocks.push_back(std::move(clock));
+    }
+    int16_t events = 0;
+    if (!in.Int16(events)) return "status cut short";
+    if (events < 0 || static_cast<size_t>(events) > kStatusEventLimit) return "too many events";
+    for (int16_t i = 0; i < events; ++i) {
+        LinkEvent event;
+        uint8_t kind = 0;
+        if (!in.Int64(event.WhenMs) || !in.Byte(kind) || !in.Text(event.Text, kMaxOtherText))
+            return "an event of the status is cut short";
+        if (kind > static_cast<uint8_t>(LinkEventKind::HandOff)) return "no such event";
+        event.Kind = static_cast<LinkEventKind>(kind);
+        status.Events.push_back(std::move(event));
+    }
+    return std::nullopt;
+}
+
 DecodeError Malformed(const std::string& what) {
     return {DecodeFault::Malformed, "malformed message: " + what};
 }
@@ -145,6 +311,33 @@ std::vector<uint8_t> EncodeServiceMessage(const ServiceMessage& message, uint8_t
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
         out.Byte(kRefused);
         out.Text(refused->Reason);
+    } else if (std::holds_alternative<StatusRequestMessage>(message)) {
+        out.Byte(kStatusRequest);
+    } else if (std::holds_alternative<GroupsRequestMessage>(message)) {
+        out.Byte(kGroupsRequest);
+    } else if (const auto* groups = std::get_if<GroupsMessage>(&message)) {
+        out.Byte(kGroups);
+        for (const GroupRecord& record : groups->Groups) WriteRecord(out, record);
+    } else if (const auto* import = std::get_if<ImportGroupsMessage>(&message)) {
+        out.Byte(kImportGroups);
+        out.Int16(static_cast<int16_t>(std::min<size_t>(import->Groups.size(), kGroupCount)));
+        for (size_t i = 0; i < import->Groups.size() && i < kGroupCount; ++i) {
+            out.Int16(import->Groups[i].Group);
+            WriteRecord(out, import->Groups[i].Record);
+        }
+    } else if (const auto* unlock = std::get_if<UnlockMessage>(&message)) {
+        out.Byte(kUnlock);
+        out.Text(unlock->Password);
+    } else if (const auto* unlocked = std::get_if<UnlockedMessage>(&message)) {
+        out.Byte(kUnlocked);
+        out.Flag(unlocked->Granted);
+    } else if (const auto* imported = std::get_if<ImportedMessage>(&message)) {
+        out.Byte(kImported);
+        out.Int16(imported->Count);
+        out.Text(imported->StoreFailure);
+    } else if (const auto* status = std::get_if<StatusMessage>(&message)) {
+        out.Byte(kStatus);
+        WriteStatus(out, *status);
     }
     std::vector<uint8_t>& bytes = out.bytes();
     const auto length = static_cast<uint32_t>(bytes.size() - 4);
@@ -201,6 +394,66 @@ DecodeResult DecodeServiceMessage(std::span<const uint8_t> body) {
             RefusedMessage refused;
             if (!in.Text(refused.Reason, kMaxOtherText)) return Malformed("refusal cut short");
             message = refused;
+            break;
+        }
+        case kStatusRequest:
+            message = StatusRequestMessage{};
+            break;
+        case kStatus: {
+            StatusMessage status;
+            if (const std::optional<std::string> fault = ReadStatus(in, status)) return Malformed(*fault);
+            message = std::move(status);
+            break;
+        }
+        case kGroupsRequest:
+            message = GroupsRequestMessage{};
+            break;
+        case kGroups: {
+            GroupsMessage groups;
+            for (GroupRecord& record : groups.Groups) {
+                if (const std::optional<std::string> fault = ReadRecord(in, record)) return Malformed(*fault);
+            }
+            message = std::move(groups);
+            break;
+        }
+        case kImportGroups: {
+            ImportGroupsMessage import;
+            int16_t count = 0;
+            if (!in.Int16(count)) return Malformed("import cut short");
+            if (count < 1 || count > kGroupCount)
+                return Malformed("an import of " + std::to_string(count) + " groups");
+            std::array<bool, kGroupCount> seen{};
+            for (int16_t i = 0; i < count; ++i) {
+                HandOffMessage group;
+                if (!in.Int16(group.Group)) return Malformed("import cut short");
+                if (group.Group < 0 || group.Group >= kGroupCount) return Malformed("no such group");
+                if (seen[static_cast<size_t>(group.Group)]) return Malformed("a group imported twice");
+                seen[static_cast<size_t>(group.Group)] = true;
+                if (const std::optional<std::string> fault = ReadRecord(in, group.Record))
+                    return Malformed(*fault);
+                import.Groups.push_back(std::move(group));
+            }
+            message = std::move(import);
+            break;
+        }
+        case kImported: {
+            ImportedMessage imported;
+            if (!in.Int16(imported.Count) || !in.Text(imported.StoreFailure, kMaxOtherText))
+                return Malformed("imported cut short");
+            if (imported.Count < 0 || imported.Count > kGroupCount) return Malformed("no such count");
+            message = imported;
+            break;
+        }
+        case kUnlock: {
+            UnlockMessage unlock;
+            if (!in.Text(unlock.Password, kMaxOtherText)) return Malformed("password cut short");
+            message = std::move(unlock);
+            break;
+        }
+        case kUnlocked: {
+            UnlockedMessage unlocked;
+            if (!in.Flag(unlocked.Granted)) return Malformed("answer cut short");
+            message = unlocked;
             break;
         }
         default:

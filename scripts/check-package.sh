@@ -26,7 +26,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Exactly the installed files; nothing built for tests, benchmarks or aids.
 expected="usr/bin/velmkronvex
 usr/bin/velmkronvex-monitor
+usr/libexec/velmkronvex/velmkronvex-service
+usr/lib/systemd/system/velmkronvex@.service
 usr/lib/systemd/user/velmkronvex@.service
+usr/lib/sysusers.d/velmkronvex.conf
 usr/sbin/velmkronvex-mfg-password
 usr/share/applications/example.velmora.VelmKronvexM.desktop
 usr/share/doc/velmkronvex/changelog.gz
@@ -80,6 +83,32 @@ monitor_version=$("$root"/usr/bin/velmkronvex-monitor --version) || fail "monito
 tests/packaging/systemd_unit_test.sh "$root"/usr/lib/systemd/user/velmkronvex@.service \
     "$root"/usr/share/doc/velmkronvex/examples/velmkronvex-autostart.desktop "$program" ||
     [[ $? -eq 77 ]] || fail "systemd user unit"
+# The system unit likewise, with its manual page from the package, rated 2.0 or lower; its sysusers.d file.
+tests/packaging/system_unit_test.sh "$root"/usr/lib/systemd/system/velmkronvex@.service \
+    "$root"/usr/lib/sysusers.d/velmkronvex.conf "$program" "$root/usr/share/man" ||
+    [[ $? -eq 77 ]] || fail "systemd system unit"
+dpkg-deb -I "$deb" postinst | grep -q '^    systemd-sysusers velmkronvex.conf$' || fail "postinst does not make the system user"
+
+# A real service's metrics file passes promtool (Debian's prometheus package).
+metrics_check() {
+    local folder
+    folder=$(mktemp -d)
+    XDG_CONFIG_HOME=$folder XDG_RUNTIME_DIR=$folder "$program" --service --metrics-file "$folder/vk.prom" UDP47090 \
+        2>/dev/null &
+    local pid=$!
+    sleep 3
+    kill -TERM "$pid"
+    wait "$pid"
+    local code=$?
+    promtool check metrics <"$folder/vk.prom" && grep -q '^velmkronvex_round_clocks{link="UDP47090"} 0$' "$folder/vk.prom"
+    local checked=$?
+    rm -rf "$folder"
+    [[ $code -eq 0 && $checked -eq 0 ]]
+}
+export -f metrics_check
+export program
+command -v promtool >/dev/null || fail "promtool not found (Debian package prometheus)"
+scripts/run-private-net-test bash -c metrics_check || fail "metrics file (exit $?)"
 
 # The unpacked program sends over UDP; the receiver checks the packets.
 scripts/run-private-net-test python3 -B tests/app/program_e2e.py "$program" || fail "UDP run (exit $?)"

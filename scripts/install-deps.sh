@@ -17,7 +17,7 @@ packages=(
 # its checks, `windows` for the MinGW-w64 cross-build and Wine to run it.
 for group in "$@"; do
     case "$group" in
-    packaging) packages+=(dpkg-dev file desktop-file-utils appstream man-db gzip xvfb xdotool lintian) ;;
+    packaging) packages+=(dpkg-dev file desktop-file-utils appstream man-db gzip xvfb xdotool lintian prometheus) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
     *) echo "install-deps.sh: unknown group '$group' (packaging, windows)" >&2; exit 2 ;;
     esac

@@ -1,6 +1,7 @@
 #include "editor_link.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 
 #include "link/link_setup.h"
@@ -98,8 +99,19 @@ bool EditorLink::Handle(const DecodeResult& result) {
         if (m_greeted)
             m_panels.SetPanelText(panel->Panel,
                                   panel->Panel == 2 ? kServicePanelPrefix + panel->Text : panel->Text);
+    } else if (const auto* unlocked = std::get_if<UnlockedMessage>(&message)) {
+        m_unlocked = unlocked->Granted;
     } else if (const auto* taken = std::get_if<TakenMessage>(&message)) {
         if (taken->Group == m_inFlight) Complete();
+    } else if (const auto* groups = std::get_if<GroupsMessage>(&message)) {
+        // An import changed the service's groups: the window shows them at its
+        // next group switch. A group on its way to the service keeps the window's version.
+        for (int16_t g = 0; g < kGroupCount; ++g) {
+            if (g == m_inFlight || g == m_tables.PendingGroup) continue;
+            m_tables.Groups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+            m_tables.SendGroups[static_cast<size_t>(g)] = groups->Groups[static_cast<size_t>(g)];
+        }
+        qCInfo(lcLink) << "The service's groups were changed by an import";
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
         qCWarning(lcLink).noquote() << QString::fromLatin1(refused->Reason.c_str());
         m_refused = true;
@@ -161,6 +173,24 @@ void EditorLink::Tick() {
         m_telling = true;
         QTimer::singleShot(0, this, &EditorLink::TellGone);
     }
+}
+
+bool EditorLink::CheckPassword(const QString& password) {
+    if (!m_greeted) return false;
+    m_unlocked.reset();
+    const QByteArray typed = password.toUtf8();
+    Write(UnlockMessage{std::string(typed.constData(), static_cast<size_t>(typed.size()))});
+    // The service derives the key on a thread of its own; a loaded machine may take a while.
+    QEventLoop waiting;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&poll, &QTimer::timeout, &waiting, [this, &waiting, &waited] {
+        if (m_unlocked || !m_greeted || waited.elapsed() > 60000) waiting.quit();
+    });
+    poll.start(50);
+    waiting.exec();
+    return m_unlocked.value_or(false);
 }
 
 void EditorLink::TellGone() {

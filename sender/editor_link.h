@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 #include <string>
 
 #include "core/group_table.h"
@@ -37,6 +38,10 @@ public:
     // Each tick of the window's timer: hands a waiting group to the service.
     void Tick();
     [[nodiscard]] bool Connected() const { return m_greeted; }
+    // A system service checks the manufacturing password against its own
+    // hash: true when it says the password is right. Waits for its answer
+    // while events are processed; false when the service has gone.
+    [[nodiscard]] bool CheckPassword(const QString& password);
 
 private:
     void Read();
@@ -58,4 +63,5 @@ private:
     int16_t m_inFlight = -1;
     QElapsedTimer m_handedAt;
     bool m_telling = false;
+    std::optional<bool> m_unlocked;  // the service's answer to the last password
 };

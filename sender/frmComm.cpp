@@ -1,11 +1,14 @@
 #include "frmComm.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "core/latin1.h"
 #include "core/serial_mapping.h"
 #include "link/link_setup.h"
+#include "link/packet_decoder.h"
 #include "programs_common/event_log.h"
 
 namespace {
@@ -21,6 +24,13 @@ QString LogText(const std::string& text) {
     return line;
 }
 
+// An event of the status model: UTF-8 on one line.
+std::string LinkEventText(const std::string& text) {
+    std::string line;
+    for (const char c : text) line += c == '\r' ? std::string("; ") : std::string(1, c);
+    return Latin1ToUtf8(line);
+}
+
 }  // namespace
 
 QString RuntimeFolder() {
@@ -33,6 +43,7 @@ QString RuntimeFolder() {
 frmComm::frmComm(ClockTables& tables, SettingsStore& settings, StatusPanels& panels, MessageBoxes& boxes,
                  Clocks& clocks)
     : m_settings(settings),
+      m_clocks(clocks),
       m_panels(panels),
       m_boxes(boxes),
       m_serial(settings),
@@ -65,7 +76,7 @@ std::string frmComm::Place(const LinkChoice& choice) const {
     const std::string device = choice.LinkMode == kLinkSerial && choice.Port <= kHighestSerialPort
                                    ? SerialDeviceOf(m_settings, choice.Port)
                                    : std::string();
-    return LinkPlaceText(choice, device);
+    return LinkPlaceText(choice, device, m_udpAddress);
 }
 
 std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
@@ -78,7 +89,7 @@ std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
         const std::string real = m_devices.Inspect(device).RealPath;
         if (!real.empty()) device = real;
     }
-    const std::string name = LinkLockName(choice, device);
+    const std::string name = LinkLockName(choice, device, m_udpAddress);
     if (m_lock && m_lockName == name) return std::nullopt;
     // A device that has appeared since is locked under its real name.
     m_lock.reset();
@@ -92,6 +103,26 @@ std::optional<LineLockRefusal> frmComm::LockLine(const LinkChoice& choice) {
 std::string frmComm::RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const {
     if (refusal.Held) return LineInUseText(Place(choice), refusal.HolderPid);
     return LineLockFailureText(Place(choice), refusal.Path, refusal.Error);
+}
+
+bool frmComm::DeviceMissing(const LinkChoice& choice) const {
+#ifdef Q_OS_WIN
+    static_cast<void>(choice);
+    return false;
+#else
+    if (choice.LinkMode != kLinkSerial || choice.Port > kHighestSerialPort) return false;
+    return !QFileInfo::exists(QString::fromStdString(SerialDeviceOf(m_settings, choice.Port)));
+#endif
+}
+
+LineReport frmComm::LineNow() const {
+    LineReport report;
+    if (!m_choice) return report;
+    report.Link = LinkArgumentText(*m_choice);
+    report.Line = Place(*m_choice);
+    report.State = Sending() ? LineState::Sending : m_lineState;
+    if (report.State != LineState::Sending) report.Detail = m_lineDetail;
+    return report;
 }
 
 bool frmComm::Sending() const {
@@ -161,6 +192,19 @@ void frmComm::Attempt() {
         text = LinkPanelText(*m_choice);
     }
 
+    m_lineDetail = outcome == LinkOutcome::Open ? std::string() : text;
+    switch (outcome) {
+        case LinkOutcome::Open:
+            m_lineState = LineState::Sending;
+            break;
+        case LinkOutcome::Held:
+            m_lineState = LineState::LineInUse;
+            break;
+        case LinkOutcome::Failed:
+            m_lineState = DeviceMissing(*m_choice) ? LineState::WaitingForLine : LineState::CannotOpen;
+            break;
+    }
+
     if (m_mode == Mode::Window) {
         // The window waits only for the line to come free; the link itself is
         // set up once, as at start-up.
@@ -179,6 +223,13 @@ void frmComm::Attempt() {
     if (outcome == LinkOutcome::Held) m_panels.SetPanelText(1, kLineInUseText);
     if (outcome == LinkOutcome::Failed) m_panels.SetPanelText(1, kSendingDisabledText);
     const LinkStep step = m_retryState.After(outcome, text);
+    // Each change of the line's state is an event of the status model as well.
+    if (step.LogLine && m_status) {
+        int millisecond = 0;
+        const DateTime utc = m_clocks.UtcNowMs(millisecond);
+        m_status->RecordSetUp(outcome == LinkOutcome::Open, LinkEventText(*step.LogLine),
+                              EpochMs(utc, millisecond));
+    }
     if (step.LogLine) {
         if (outcome == LinkOutcome::Open)
             qCInfo(lcLink).noquote() << LogText(*step.LogLine);
@@ -189,7 +240,17 @@ void frmComm::Attempt() {
     if (!step.RetryLater) m_retry.stop();
 }
 
+void frmComm::SetUdpAddress(const UdpAddress& address) {
+    m_udp.SetRemoteAddress(address);
+    m_udpAddress = IsDefaultUdpAddress(address) ? std::string() : UdpAddressText(address);
+    if (!m_udpAddress.empty()) {
+        qCInfo(lcLink).noquote() << "UDP packets go to" << QString::fromStdString(m_udpAddress)
+                                 << "instead of" << kDefaultUdpAddress;
+    }
+}
+
 void frmComm::AttachStatus(ClockStatus& status) {
+    m_status = &status;
     m_sender->SetStatus(&status);
     m_sender->SetSerialDeviceName([this] { return m_serial.PortName().toLatin1().toStdString(); });
 }

@@ -9,6 +9,8 @@
 #include "link/send_cycle.h"
 #include "link/serial_ports.h"
 #include "link/service_link.h"
+#include "link/service_status.h"
+#include "link/udp_address.h"
 #include "platform/clocks.h"
 #include "platform/message_box.h"
 #include "platform/qt/qt_sender_timer.h"
@@ -34,6 +36,9 @@ public:
     frmComm(const frmComm&) = delete;
     frmComm& operator=(const frmComm&) = delete;
 
+    // UDP packets go to this address instead of the broadcast one (before Load).
+    void SetUdpAddress(const UdpAddress& address);
+
     // Reports to the status model from now on (before Load, to have the set-up in it).
     void AttachStatus(ClockStatus& status);
 
@@ -56,6 +61,8 @@ public:
     [[nodiscard]] bool HoldsLine() const { return m_lock != nullptr; }
     // True while this process holds its line and has it open.
     [[nodiscard]] bool Sending() const;
+    // Where the line stands, as the last attempt to open it left it.
+    [[nodiscard]] LineReport LineNow() const;
     // Called after every tick (the service answers its editors there).
     void SetAfterTick(std::function<void()> afterTick) { m_afterTick = std::move(afterTick); }
 
@@ -72,8 +79,11 @@ private:
     [[nodiscard]] std::string RefusalText(const LinkChoice& choice, const LineLockRefusal& refusal) const;
     void Attempt();
     [[nodiscard]] std::string Place(const LinkChoice& choice) const;
+    // A serial device that is not there (an adapter not plugged in).
+    [[nodiscard]] bool DeviceMissing(const LinkChoice& choice) const;
 
     SettingsStore& m_settings;
+    Clocks& m_clocks;
     StatusPanels& m_panels;
     MessageBoxes& m_boxes;
     QtSerialPort m_serial;
@@ -88,6 +98,10 @@ private:
     std::string m_lockName;
     QTimer m_retry;
     LinkRetry m_retryState;
+    std::string m_udpAddress;  // empty for the broadcast address
+    LineState m_lineState = LineState::CannotOpen;
+    std::string m_lineDetail;
+    ClockStatus* m_status = nullptr;
     std::function<void()> m_afterTick;
     std::function<void()> m_editorTick;
 };

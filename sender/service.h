@@ -4,14 +4,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/group_table.h"
 #include "link/clock_status.h"
 #include "link/service_link.h"
+#include "link/service_messages.h"
 #include "platform/message_box.h"
 #include "platform/status_panels.h"
 
+class ClockHealthService;
 class frmComm;
 class QtClocks;
 class QtSettingsStore;
@@ -41,11 +44,22 @@ public:
     MessageAnswer Show(const MessageRequest& request) override;
 };
 
+// How a service is run, beyond its link argument.
+struct ServiceOptions {
+    // The system service of the link: its store in the state directory, its
+    // socket in the runtime directory, open to the group's members.
+    bool System = false;
+    // UDP packets to this IPv4 address; empty for the broadcast address.
+    std::string Broadcast;
+    // The Prometheus textfile written every 15 s and at the end; empty for none.
+    std::string MetricsFile;
+};
+
 // The sender alone: the groups as start-up loads them, the link from the
 // argument, and the local socket through which windows hand their groups over.
 class Service {
 public:
-    explicit Service(std::string argument);
+    explicit Service(std::string argument, ServiceOptions options = {});
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -54,15 +68,26 @@ public:
     [[nodiscard]] bool Start();
 
 private:
+    [[nodiscard]] StatusMessage CurrentStatus();
+    void WriteMetrics();
+
     std::string m_argument;
+    ServiceOptions m_options;
     ClockTables m_tables;
     std::unique_ptr<QtSettingsStore> m_settings;
     std::unique_ptr<QtClocks> m_clocks;
     ServicePanels m_panels;
     LoggingMessageBoxes m_boxes;
-    // Outlives the sender that fills it: gives failed writes their reason in the log.
+    // Outlives the sender that fills it: gives failed writes their reason in
+    // the log, and answers status requests.
     ClockStatus m_status;
+    std::unique_ptr<ClockHealthService> m_clockHealth;
+    int64_t m_startedMs = 0;
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ServiceHost> m_host;
     std::unique_ptr<QTimer> m_listenAgain;
+    std::unique_ptr<QTimer> m_metricsTimer;
+    // The outcome of the last metrics write: each change is logged once.
+    std::optional<std::string> m_metricsFault;
+    bool m_metricsLogged = false;
 };

@@ -1,14 +1,14 @@
 """Receiver side of the sender benchmark; runs inside the private namespace.
     usage: sender_bench.py SENDER_AID SECONDS"""
 
-import calendar
 import os
 import re
-import socket
 import statistics
 import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import rig  # noqa: E402
 
 PORT = 47001
 TICK_MS = 333.0
@@ -17,11 +17,6 @@ TICK_MS = 333.0
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
-
-
-def packet_utc(packet):
-    second, minute, hour, day, month, year = packet[1:7]
-    return calendar.timegm((1984 + year, month, day, hour, minute, second, 0, 0, 0))
 
 
 def main():
@@ -33,19 +28,12 @@ def main():
                 "Group-A=1-10\\t8\\t30\\tLOBBY\\t01:30:00\n"
                 "Group-C=20-25\\t15\\t16\\tHALL 2\\t0\n")
 
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.5)
+    receiver = rig.udp_receiver(PORT)
     sender = subprocess.Popen(["/usr/bin/time", "-v", aid, "UDP%d" % PORT, str(seconds)],
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    arrivals = []  # (receiver's clock, packet)
-    while sender.poll() is None:
-        try:
-            data = receiver.recv(4096)
-        except socket.timeout:
-            continue
-        arrivals.append((time.time(), data))
-    report = sender.stderr.read()
+    # (receiver's clock, packet) until the sender ends.
+    arrivals = rig.receive(receiver, seconds + 60, done=lambda: sender.poll() is not None)
+    report = sender.communicate()[1]
 
     def figure(label):
         match = re.search(re.escape(label) + r": *(\S+)", report)
@@ -53,7 +41,7 @@ def main():
 
     gaps = [(b[0] - a[0]) * 1000.0 for a, b in zip(arrivals, arrivals[1:])]
     deviations = [abs(gap - TICK_MS) for gap in gaps]
-    right_second = sum(1 for arrival, data in arrivals if len(data) == 50 and packet_utc(data) == int(arrival))
+    right_second = sum(1 for arrival, data in arrivals if len(data) == 50 and rig.packet_utc(data) == int(arrival))
     cpu = float(figure("User time (seconds)")) + float(figure("System time (seconds)"))
 
     print("run:                         %d s, UDP port %d, 16 clocks in 2 groups" % (seconds, PORT))

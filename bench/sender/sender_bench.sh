@@ -12,4 +12,4 @@ seconds=${2:-60}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/xdg
-exec "$here/../../scripts/in-private-net" python3 -B "$here/sender_bench.py" "$aid" "$seconds"
+"$here/../../scripts/in-private-net" python3 -B "$here/sender_bench.py" "$aid" "$seconds"

@@ -8,11 +8,13 @@ against the one before it (the next clock of the round-robin order)."""
 
 import calendar
 import os
-import signal
 import socket
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import rig  # noqa: E402
 
 PORT = 47011
 TICK_S = 0.333
@@ -85,9 +87,7 @@ def main():
     # Each clock's expected bytes 10..34 are learnt from the group's first packet
     # (zone and daylight codes are the program's tables); text and duration are known.
 
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.2)
+    receiver = rig.udp_receiver(PORT)
     started = time.monotonic()
     child = subprocess.Popen([program, "UDP%d" % PORT], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     rss = []  # (seconds since start, kB)
@@ -153,15 +153,10 @@ def main():
     final = rss_kb(child.pid)
     if final is not None and first_arrival is not None:
         rss.append((ended - first_arrival, final))
-    exited = child.poll()
-    if exited is None:
-        child.send_signal(signal.SIGTERM)
-        try:
-            exited = child.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            exited = "killed after SIGTERM was not obeyed within 20 s"
-    errors = child.stderr.read().decode("utf-8", "replace").strip()
+    exited, errors = rig.stop(child, 20)
+    if exited == "hung":
+        exited = "killed after SIGTERM was not obeyed within 20 s"
+    errors = errors.decode("utf-8", "replace").strip()
 
     span = (last_arrival - first_arrival) if received > 1 else 0.0
     expected = int(round(span / TICK_S)) + 1 if received else 0

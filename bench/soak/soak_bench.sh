@@ -14,4 +14,4 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$wo
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-exec "$here/../../scripts/in-private-net" python3 -B "$here/soak_bench.py" "$program" "$seconds"
+"$here/../../scripts/in-private-net" python3 -B "$here/soak_bench.py" "$program" "$seconds"

@@ -13,4 +13,4 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/xdg XDG_RUNTIME_DIR=$work/run VELMKRONVEX_LOCK_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-exec "$here/../../scripts/in-private-net" python3 -B "$here/status_bench.py" "$aid" "$seconds"
+"$here/../../scripts/in-private-net" python3 -B "$here/status_bench.py" "$aid" "$seconds"

@@ -2,7 +2,7 @@
 
 #include "platform/file_system.h"
 
-// The files service on QFileInfo, QFile and QSaveFile.
+// The files service on QFileInfo and QFile; files are written by the one safe write.
 class QtFileSystem : public FileSystem {
 public:
     FileKind Kind(const std::string& path) override;

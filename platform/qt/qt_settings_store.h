@@ -2,24 +2,35 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/settings_file.h"
 #include "platform/settings_store.h"
 
 class QSettings;
 
-// velmkronvex.settings: the settings file refused at start-up, changes not stored at the end.
+// velmkronvex.settings: the settings file refused or read-only at start-up,
+// changes not stored at the end.
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
-// The settings store on QSettings: the registry on Windows, elsewhere
-// $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], readable by its
-// owner only.
+// The settings store: on Windows the registry through QSettings; elsewhere
+// the file $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], in the
+// form QSettings keeps it, readable by its owner only. The file is read when
+// the store opens and read again before every write, which changes only the
+// keys written here, so that other programs' changes stay; it is replaced
+// whole by the one safe write, so it is always the old or the new file. A
+// file its owner made read-only is never written: the store refuses.
 class QtSettingsStore : public SettingsStore {
 public:
-    QtSettingsStore();
+    // Takes group and other permissions off an existing settings file of
+    // this user's, and logs once that the file is read-only when it is.
+    // `file` names another store of the same form (a system service's, in its
+    // state directory); empty for the user's own.
+    explicit QtSettingsStore(QString file = {});
     // Flushes what is still pending; a failure is logged, as the program ends.
     ~QtSettingsStore() override;
     QtSettingsStore(const QtSettingsStore&) = delete;
@@ -43,12 +54,21 @@ public:
             return "The " + What + " " + Path + " is not a regular file.";
         }
     };
-    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault();
+    [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault(const QString& file = {});
 
 private:
+#ifdef Q_OS_WIN
     void Reopen();
-    void KeepToOwner() const;
 
+    QString m_file;
     std::unique_ptr<QSettings> m_settings;
     bool m_pending = false;
+#else
+    [[nodiscard]] std::optional<std::string> Store();
+
+    QString m_path;
+    SettingsFileText m_file;      // as last read or written
+    SettingsFileText m_fallback;  // the system-wide file: read where the user's lacks a key
+    std::map<std::string, std::string> m_pending;
+#endif
 };

@@ -8,6 +8,12 @@ void QtUdpSocket::SetRemotePort(int32_t port) {
     m_remotePort = port;
 }
 
+void QtUdpSocket::SetRemoteAddress(const Ipv4Address& address) {
+    m_remoteAddress =
+        QHostAddress(static_cast<quint32>(address[0]) << 24 | static_cast<quint32>(address[1]) << 16 |
+                     static_cast<quint32>(address[2]) << 8 | address[3]);
+}
+
 void QtUdpSocket::Close() {
     m_socket.close();
 }
@@ -26,9 +32,8 @@ std::optional<std::string> QtUdpSocket::Send(std::span<const uint8_t> bytes) {
     if (const auto failure = Bind()) return failure;
     const auto size = static_cast<qint64>(bytes.size());
     errno = 0;
-    const qint64 sent =
-        m_socket.writeDatagram(reinterpret_cast<const char*>(bytes.data()), size,
-                               QHostAddress(QHostAddress::Broadcast), static_cast<quint16>(m_remotePort));
+    const qint64 sent = m_socket.writeDatagram(reinterpret_cast<const char*>(bytes.data()), size,
+                                               m_remoteAddress, static_cast<quint16>(m_remotePort));
     // Qt words most refusals as "Unable to send a message"; the system's own
     // reason ("Network is unreachable") tells the operator what to fix.
     const int reason = errno;

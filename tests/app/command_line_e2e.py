@@ -9,11 +9,11 @@ the window program says so in one line and exits 1. COM1 is a socat pty
 here, so nothing can reach a real serial port.
     usage: command_line_e2e.py PROGRAM"""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 HELP_START = "Usage: velmkronvex [OPTION...] [ARG]\n"
 # How long a run that must stay silent is watched; the control run may take
@@ -22,67 +22,26 @@ SILENT_SECONDS = 2.5
 CONTROL_SECONDS = 30
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
-def without_display(config=None):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    if config:
-        env["XDG_CONFIG_HOME"] = config
-    return env
-
-
 def bytes_sent(program, words, folder, far, seconds, enough=None):
     """Runs the program offscreen with these words for `seconds`, or until `enough`
     bytes came, and returns what reached the far pty."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder,
                XDG_RUNTIME_DIR=os.path.join(folder, "run"))
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    data = b""
-    started = time.time()
-    while time.time() - started < seconds and (enough is None or len(data) < enough):
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
     # Ended as a session would end it, so the port's lock file goes with it.
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-    os.close(reader)
-    return data
+    return rig.run_on_line([program] + words, env, far, seconds, enough)[0]
 
 
 def run_watched(program, words, env, far, seconds):
     """Runs the program to its end (killed after `seconds`); its exit code, stderr and
     what reached the far pty meanwhile."""
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    data = b""
-    started = time.time()
-    while proc.poll() is None and time.time() - started < seconds:
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
-    if proc.poll() is None:
-        proc.kill()
-    out, err = proc.communicate()
-    try:
-        data += os.read(reader, 4096)
-    except BlockingIOError:
-        pass
-    os.close(reader)
+    with rig.LineReader(far) as reader:
+        proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
+        data = reader.read(seconds, done=lambda: proc.poll() is not None)
+        if proc.poll() is None:
+            proc.kill()
+        out, err = proc.communicate()
+        data += reader.rest()
     return proc.returncode, out, err, data
 
 
@@ -101,8 +60,7 @@ def usage_faults(program, folder, far):
         if data:
             faults.append("%s: %d bytes went out on COM1" % (words, len(data)))
     # No display: one line that says so and names the service, exit 1, nothing sent.
-    env = without_display(folder)
-    env["XDG_RUNTIME_DIR"] = os.path.join(folder, "run")
+    env = rig.without_display(XDG_CONFIG_HOME=folder, XDG_RUNTIME_DIR=os.path.join(folder, "run"))
     code, out, err, data = run_watched(program, ["COM1"], env, far, 30)
     expected = ("velmkronvex: the window program needs a display (DISPLAY is not set); to send without windows, "
                 "run: velmkronvex --service COM1\n")
@@ -116,9 +74,8 @@ def main():
     faults = []
 
     for words, expected in ((["--help"], None), (["--version"], "VelmKronvex-M 2.1\n")):
-        with tempfile.TemporaryDirectory() as config:
-            run = subprocess.run([program] + words, env=without_display(config), capture_output=True, text=True,
-                                 timeout=30)
+        run = subprocess.run([program] + words, env=rig.without_display(XDG_CONFIG_HOME=rig.folder()),
+                             capture_output=True, text=True, timeout=30)
         if run.returncode != 0:
             faults.append("%s: exit code %d, stderr %r" % (words, run.returncode, run.stderr))
         if expected is None and not run.stdout.startswith(HELP_START):
@@ -126,34 +83,24 @@ def main():
         if expected is not None and run.stdout != expected:
             faults.append("%s printed %r" % (words, run.stdout))
 
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: the Qt options part is skipped")
         print("\n".join(faults) or "ok")
         return 1 if faults else 77
-    with tempfile.TemporaryDirectory() as folder:
-        near = os.path.join(folder, "com1")
-        far = os.path.join(folder, "clocks")
-        socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                                 stderr=subprocess.DEVNULL)
-        try:
-            if not (wait_for(near, 5) and wait_for(far, 5)):
-                print("socat made no pty pair")
-                return 1
-            os.makedirs(os.path.join(folder, "run"), mode=0o700)
-            with open(os.path.join(folder, "VelmKronvex-M.conf"), "w") as f:
-                f.write("[Settings]\nTimeWarn=False\nSerialDevice-COM1=%s\n"
-                        "Group-A=1-2\\t8\\t30\\tLOBBY\\t0\n" % near)
-            # The control run: COM1 given in words reaches the pty, so silence below means something.
-            if len(bytes_sent(program, ["COM1"], folder, far, CONTROL_SECONDS, 50)) < 50:
-                faults.append("COM1 sent nothing: the check below would prove nothing")
-            for words in (["-reverse"], ["-style", "fusion"], ["-platform", "offscreen"]):
-                sent = bytes_sent(program, words, folder, far, SILENT_SECONDS)
-                if sent:
-                    faults.append("%s was taken by Qt: %d bytes went out on COM1" % (words, len(sent)))
-            faults += usage_faults(program, folder, far)
-        finally:
-            socat.kill()
-            socat.wait()
+    folder = rig.folder()
+    with rig.pty_pair(folder, "com1") as (near, far):
+        os.makedirs(os.path.join(folder, "run"), mode=0o700)
+        with open(os.path.join(folder, "VelmKronvex-M.conf"), "w") as f:
+            f.write("[Settings]\nTimeWarn=False\nSerialDevice-COM1=%s\n"
+                    "Group-A=1-2\\t8\\t30\\tLOBBY\\t0\n" % near)
+        # The control run: COM1 given in words reaches the pty, so silence below means something.
+        if len(bytes_sent(program, ["COM1"], folder, far, CONTROL_SECONDS, 50)) < 50:
+            faults.append("COM1 sent nothing: the check below would prove nothing")
+        for words in (["-reverse"], ["-style", "fusion"], ["-platform", "offscreen"]):
+            sent = bytes_sent(program, words, folder, far, SILENT_SECONDS)
+            if sent:
+                faults.append("%s was taken by Qt: %d bytes went out on COM1" % (words, len(sent)))
+        faults += usage_faults(program, folder, far)
 
     print("\n".join(faults) or "ok")
     return 1 if faults else 0

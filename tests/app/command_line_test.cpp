@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,15 +177,173 @@ TEST(CommandLineTest, PortOptions) {
     }
 }
 
+TEST(CommandLineTest, MonitoringProvisioningAndSystemOptions) {
+    const auto with = [](std::function<void(CommandLine&)> set) {
+        CommandLine line;
+        set(line);
+        return line;
+    };
+    struct ServiceCase {
+        const char* name;
+        std::vector<std::string> words;
+        CommandLine expected;
+        std::string error;
+        int usageExitCode;
+    };
+    const ServiceCase cases[] = {
+        {"status of any service", {"--status"}, with([](CommandLine& l) { l.Status = true; }), "", 3},
+        {"status as JSON of a link",
+         {"--status", "--json", "udp5000"},
+         with([](CommandLine& l) {
+             l.Status = l.Json = true;
+             l.Argument = "udp5000";
+         }),
+         "",
+         3},
+        {"status of a system service",
+         {"--system", "--status", "COM1"},
+         with([](CommandLine& l) {
+             l.Status = l.System = true;
+             l.Argument = "COM1";
+         }),
+         "",
+         3},
+        {"status of a link not recognized",
+         {"--status", "LPT1"},
+         with([](CommandLine& l) {
+             l.Status = true;
+             l.Argument = "LPT1";
+         }),
+         "the link argument \"LPT1\" is not recognized",
+         3},
+        {"status and the service",
+         {"--status", "--service"},
+         with([](CommandLine& l) { l.Status = true; }),
+         "--status and --service cannot be combined",
+         3},
+        {"status and an export",
+         {"--status", "--export-groups", "g.txt"},
+         with([](CommandLine& l) { l.Status = true; }),
+         "--status and --export-groups cannot be combined",
+         3},
+        {"JSON without status",
+         {"--json"},
+         with([](CommandLine& l) { l.Json = true; }),
+         "--json goes with --status",
+         2},
+        {"export of the user's groups",
+         {"--export-groups", "g.txt"},
+         with([](CommandLine& l) { l.ExportGroups = "g.txt"; }),
+         "",
+         2},
+        {"import into a system service",
+         {"--import-groups", "g.txt", "--system", "UDP5000"},
+         with([](CommandLine& l) {
+             l.ImportGroups = "g.txt";
+             l.System = true;
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"export and import at once",
+         {"--export-groups", "a", "--import-groups", "b"},
+         with([](CommandLine& l) { l.ExportGroups = "a"; }),
+         "--export-groups and --import-groups cannot be combined",
+         2},
+        {"a link argument for the user's groups",
+         {"--export-groups", "g.txt", "UDP5000"},
+         with([](CommandLine& l) {
+             l.ExportGroups = "g.txt";
+             l.Argument = "UDP5000";
+         }),
+         "a link argument goes with the group commands only after --system: \"UDP5000\"",
+         2},
+        {"a system service without its link",
+         {"--system", "--service"},
+         with([](CommandLine& l) { l.System = l.Service = true; }),
+         "--system needs the link argument of the system service, for example UDP5000",
+         2},
+        {"the port list of a system service without its link",
+         {"--system", "--list-ports"},
+         with([](CommandLine& l) { l.System = l.ListPorts = true; }),
+         "--system needs the link argument of the system service, for example UDP5000",
+         2},
+        {"a mapping in a system service's store",
+         {"--system", "--map-port", "COM1", "/dev/ttyUSB0", "COM1"},
+         with([](CommandLine& l) {
+             l.System = true;
+             l.MapPorts = {{"COM1", "/dev/ttyUSB0"}};
+             l.Argument = "COM1";
+         }),
+         "",
+         2},
+        {"metrics of the service",
+         {"--service", "--metrics-file", "/var/lib/prometheus/node-exporter/vk.prom", "UDP5000"},
+         with([](CommandLine& l) {
+             l.Service = true;
+             l.MetricsFile = "/var/lib/prometheus/node-exporter/vk.prom";
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"metrics without the service",
+         {"--metrics-file", "m.prom"},
+         with([](CommandLine& l) { l.MetricsFile = "m.prom"; }),
+         "--metrics-file goes with --service",
+         2},
+        {"a broadcast address for the window",
+         {"--broadcast", "192.168.10.255", "UDP5000"},
+         with([](CommandLine& l) {
+             l.Broadcast = "192.168.10.255";
+             l.Argument = "UDP5000";
+         }),
+         "",
+         2},
+        {"a broadcast address that is none",
+         {"--broadcast", "192.168.10", "UDP5000"},
+         CommandLine{},
+         "--broadcast needs an IPv4 address such as 192.168.1.255: \"192.168.10\"",
+         2},
+        {"a broadcast address for an export",
+         {"--export-groups", "g.txt", "--broadcast", "10.0.0.255"},
+         with([](CommandLine& l) {
+             l.ExportGroups = "g.txt";
+             l.Broadcast = "10.0.0.255";
+         }),
+         "--broadcast goes with the window and --service",
+         2},
+        {"an empty file name",
+         {"--export-groups", ""},
+         CommandLine{},
+         "option --export-groups needs a FILE, not an empty word",
+         2},
+        {"a missing value after status",
+         {"--status", "--log-file"},
+         with([](CommandLine& l) { l.Status = true; }),
+         "option --log-file needs PATH",
+         3},
+    };
+    for (const ServiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineResult result = ParseCommandLine(c.words);
+        EXPECT_EQ(result.Error, c.error);
+        EXPECT_EQ(result.Line, c.expected);
+        EXPECT_EQ(result.UsageExitCode, c.usageExitCode);
+    }
+}
+
 TEST(CommandLineTest, UsageNamesTheProgramTheArgumentAndEveryOption) {
     const std::string usage = UsageText("velmkronvex");
     EXPECT_EQ(usage.rfind("Usage: velmkronvex [OPTION...] [ARG]\n", 0), 0u) << usage;
     for (const char* word : {"COM<n>", "UDP<port>", "  --help ", "  --version ", "  --list-ports ",
-                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service "})
+                             "  --map-port COM<n> DEVICE ", "  --log-file PATH ", "  --service ",
+                             "  --status ", "  --json ", "  --export-groups FILE ", "  --import-groups FILE ",
+                             "  --system ", "  --metrics-file PATH ", "  --broadcast ADDRESS "})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
-    EXPECT_NE(
-        usage.find("\nOnly one of --help, --version, --service, --list-ports and --map-port may be given.\n"),
-        std::string::npos)
+    EXPECT_NE(usage.find("\nOnly one of --help, --version, --service, --list-ports, --map-port, --status, "
+                         "--export-groups and "
+                         "--import-groups may be given.\n"),
+              std::string::npos)
         << usage;
 }
 

@@ -14,61 +14,26 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import SETTINGS_GROUPS  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import SETTINGS_GROUPS  # noqa: E402
+import rig  # noqa: E402
 
-INSIDE = "--inside-mount-namespace"
 CONSOLE_LIST = "/sys/class/tty/console/active"
 REFUSAL = ('Comm Port "COM1" cannot be opened\n/dev/ttyS0 is the system console: the kernel writes its messages '
            'there, so it is never used as a clock line.\n')
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def run_for(program, words, env, far, seconds):
     """Runs the program for that long; what reached the pty's far end, and what it logged."""
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    data = b""
-    started = time.time()
-    while time.time() - started < seconds:
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
-    proc.terminate()
-    try:
-        log = proc.communicate(timeout=10)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        log = proc.communicate()[1]
-    os.close(reader)
-    return data, log
+    return rig.run_on_line([program] + words, env, far, seconds, stderr=subprocess.PIPE)
 
 
 def inside(program):
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/run/lock"], check=True)
-    folder = tempfile.mkdtemp(prefix="vk-console-")
-    near = os.path.join(folder, "near")
-    far = os.path.join(folder, "far")
-    socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                             stderr=subprocess.DEVNULL)
+    folder = rig.folder("vk-console-")
     faults = []
-    try:
-        if not (wait_for(near, 5) and wait_for(far, 5)):
-            print("socat made no pty pair")
-            return 1
+    with rig.pty_pair(folder, "near") as (near, far):
         subprocess.run(["mount", "--bind", os.path.realpath(near), "/dev/ttyS0"], check=True)
         consoles = os.path.join(folder, "console-active")
         with open(consoles, "w") as f:
@@ -80,9 +45,8 @@ def inside(program):
         store = os.path.join(config, "VelmKronvex-M.conf")
         with open(store, "w", encoding="latin-1") as f:
             f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
-                   XDG_RUNTIME_DIR=os.path.join(folder, "run"))
+        env = rig.without_display(XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                                  XDG_RUNTIME_DIR=os.path.join(folder, "run"))
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
 
         data, log = run_for(program, ["--service"], env, far, 3)
@@ -108,24 +72,17 @@ def inside(program):
         if len(data) < 50:
             faults.append("the pty under its own name got %d bytes: the checks above prove nothing (%r)"
                           % (len(data), log))
-    finally:
-        socat.kill()
-        socat.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 def main():
-    if sys.argv[1] == INSIDE:
+    if sys.argv[1] == rig.INSIDE:
         return inside(sys.argv[2])
     missing = [need for need in ("socat", "unshare") if shutil.which(need) is None]
     if os.geteuid() != 0 or missing or not os.path.exists("/dev/ttyS0") or not os.path.exists(CONSOLE_LIST):
         print("needs root, socat, unshare, /dev/ttyS0 and %s: skipped" % CONSOLE_LIST)
         return 77
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                           sys.executable, "-B", os.path.abspath(__file__), INSIDE, sys.argv[1]]).returncode
+    return rig.in_mount_namespace(__file__, sys.argv[1])
 
 
 if __name__ == "__main__":

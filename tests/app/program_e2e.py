@@ -4,12 +4,12 @@ its UDP broadcasts, asks it to terminate and checks what it saved.
 
 Runs only inside a private network namespace (loopback only)."""
 import os
-import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 PORT = 5077
 
@@ -20,7 +20,7 @@ def checksum_ok(packet):
 
 def main():
     program = sys.argv[1]
-    config = tempfile.mkdtemp(prefix="vk-e2e-")
+    config = rig.folder("vk-e2e-")
     conf_path = os.path.join(config, "VelmKronvex-M.conf")
     with open(conf_path, "w") as f:
         f.write("[Settings]\n"
@@ -30,35 +30,20 @@ def main():
                 "Group-B=2\\t0\\t0\\tTAKEN\\t0\n"
                 "Group-C=5\\t13\\t10\\t\\t0\n")
 
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.2)
-
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
-               XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-run-"))
-    started = time.monotonic()
-    proc = subprocess.Popen([program, "udp%d" % PORT], env=env)
-    packets = []
-    first_arrival = None
+    receiver = rig.udp_receiver(PORT)
+    started = time.time()
+    proc = subprocess.Popen([program, "udp%d" % PORT], env=rig.offscreen(config))
     try:
         # Nine packets, three rounds, or a deadline that only a stalled program reaches.
-        while len(packets) < 9 and time.monotonic() - started < 30.0:
-            try:
-                data, _ = receiver.recvfrom(200)
-            except socket.timeout:
-                continue
-            if first_arrival is None:
-                first_arrival = time.monotonic() - started
-            packets.append(data)
-        proc.send_signal(signal.SIGTERM)
-        rc = proc.wait(timeout=10)
+        received = rig.receive(receiver, 30.0, count=9)
     finally:
-        if proc.poll() is None:
-            proc.kill()
+        rc, _ = rig.stop(proc)
+    packets = [data for _, data in received]
+    first_arrival = received[0][0] - started if received else None
 
     failures = []
     if rc != 0:
-        failures.append("exit code %d" % rc)
+        failures.append("exit code %s" % rc)
     clocks = [p[9] for p in packets]
     if len(packets) < 6:
         failures.append("too few packets: %r" % clocks)

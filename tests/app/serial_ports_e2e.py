@@ -13,47 +13,25 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import PACKET_SIZE, SETTINGS_GROUPS, order_faults, packet_faults  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import PACKET_SIZE, SETTINGS_GROUPS, order_faults, packet_faults  # noqa: E402
+import rig  # noqa: E402
 
 SEND_SECONDS = 4
 STORE = "VelmKronvex-M.conf"
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
-def pty_pair(folder, name):
-    near = os.path.join(folder, name)
-    far = os.path.join(folder, name + "-far")
-    proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                            stderr=subprocess.DEVNULL)
-    if not (wait_for(near, 5) and wait_for(far, 5)):
-        proc.kill()
-        raise SystemExit("socat made no pty pair")
-    return proc, near, far
-
-
 def env_for(config):
     """No display at all: the port commands must not need one."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["XDG_CONFIG_HOME"] = config
-    return env
+    return rig.without_display(XDG_CONFIG_HOME=config)
 
 
 def run(program, words, config, user=None):
     command = [program] + words
     env = env_for(config)
     if user:
-        runtime = tempfile.mkdtemp(prefix="vk-run-")
+        runtime = rig.folder("vk-run-")
         shutil.chown(runtime, user)
         env["XDG_RUNTIME_DIR"] = runtime
         # The line locks where this user may create them, as in /run/lock.
@@ -72,31 +50,22 @@ def write_store(config, extra):
         f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS + extra)
 
 
+def readable_store(config_root, prefix, extra):
+    """A settings folder below config_root with a store every user may read."""
+    config = tempfile.mkdtemp(prefix=prefix, dir=config_root)
+    os.chmod(config, 0o755)
+    write_store(config, extra)
+    os.chmod(os.path.join(config, STORE), 0o644)
+    return config
+
+
 def packets_from(program, words, config, far):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
-               XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-run-"))
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    proc = subprocess.Popen([program] + words, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    data = b""
-    started = time.time()
-    while time.time() - started < SEND_SECONDS:
-        try:
-            data += os.read(reader, 4096)
-        except BlockingIOError:
-            time.sleep(0.02)
     # Ended the way a session ends, so the port and its lock file are released.
-    proc.terminate()
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-    os.close(reader)
-    return data
+    return rig.run_on_line([program] + words, rig.offscreen(config), far, SEND_SECONDS)[0]
 
 
 def check_refusals(program, config, faults):
-    folder = tempfile.mkdtemp(prefix="vk-ports-")
+    folder = rig.folder("vk-ports-")
     plain = os.path.join(folder, "plain")
     open(plain, "w").close()
     cases = [
@@ -124,7 +93,6 @@ def check_refusals(program, config, faults):
             faults.append("%s: stdout %r" % (words, result.stdout))
         if store_bytes(config) != before:
             faults.append("%s changed the store" % words)
-    shutil.rmtree(folder)
 
 
 def check_permissions(aid, program, device, pty_of_a, config_root, faults):
@@ -140,10 +108,7 @@ def check_permissions(aid, program, device, pty_of_a, config_root, faults):
     except KeyError:
         print("no dialout group: the permission checks are skipped")
         return
-    config = tempfile.mkdtemp(prefix="vk-nobody-", dir=config_root)
-    os.chmod(config, 0o755)
-    write_store(config, "SerialDevice-COM4=%s\n" % device)
-    os.chmod(os.path.join(config, STORE), 0o644)
+    config = readable_store(config_root, "vk-nobody-", "SerialDevice-COM4=%s\n" % device)
     real = os.path.realpath(device)
     saved = os.stat(real)
     try:
@@ -193,10 +158,7 @@ def check_lock_file(aid, config_root, device, faults):
         print("%s cannot be written here: the lock file part is skipped" % folder)
         return
     lock = os.path.join(folder, "LCK.." + device.replace("/", "_"))
-    config = tempfile.mkdtemp(prefix="vk-lock-", dir=config_root)
-    os.chmod(config, 0o755)
-    write_store(config, "SerialDevice-COM7=%s\n" % device)
-    os.chmod(os.path.join(config, STORE), 0o644)
+    config = readable_store(config_root, "vk-lock-", "SerialDevice-COM7=%s\n" % device)
     real = os.path.realpath(device)
     saved = os.stat(real)
     try:
@@ -217,6 +179,8 @@ def check_lock_file(aid, config_root, device, faults):
                 f.write("%d\nminicom\n%s\n" % (ended.pid, socket.gethostname()))
             os.chmod(lock, 0o644)
             os.chmod(real, 0o666)
+            # Root's run above took the others' permissions off the settings file.
+            os.chmod(os.path.join(config, STORE), 0o644)
             stale = run(aid, ["COM7", "0"], config, user="nobody")
             print(stale.stdout)
             expected = ("%s: locked by the file %s of user root for process %d, which has ended; remove the "
@@ -231,19 +195,15 @@ def check_lock_file(aid, config_root, device, faults):
 
 def main():
     program, aid = sys.argv[1], sys.argv[2]
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: test skipped")
         return 77
     faults = []
-    root = tempfile.mkdtemp(prefix="vk-serial-ports-")
+    root = rig.folder("vk-serial-ports-")
     os.chmod(root, 0o755)
     config = os.path.join(root, "config")
     os.mkdir(config)
-    socats = []
-    try:
-        first, near_a, far_a = pty_pair(root, "a")
-        second, near_b, _ = pty_pair(root, "b")
-        socats = [first, second]
+    with rig.pty_pair(root, "a") as (near_a, far_a), rig.pty_pair(root, "b") as (near_b, _):
         pty_a, pty_b = os.path.realpath(near_a), os.path.realpath(near_b)
         write_store(config, "")
 
@@ -293,11 +253,6 @@ def main():
 
         check_lock_file(aid, root, near_b, faults)
         check_permissions(aid, program, near_b, pty_a, root, faults)
-    finally:
-        for proc in socats:
-            proc.kill()
-            proc.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
     print("\n".join("FAULT: " + f for f in faults) or "ok")
     return 1 if faults else 0

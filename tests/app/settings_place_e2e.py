@@ -5,12 +5,13 @@ shows its message and ends, the tool ends with code 1. Nothing is written.
     usage: settings_place_e2e.py PROGRAM PASSWORD_TOOL"""
 import os
 import selectors
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 WAIT_SECONDS = 20
 
@@ -34,14 +35,13 @@ def main():
     program, tool = sys.argv[1], sys.argv[2]
     failures = []
     for kind in ("named pipe", "folder"):
-        config = tempfile.mkdtemp(prefix="vk-place-")
+        config = rig.folder("vk-place-")
         path = os.path.join(config, "VelmKronvex-M.conf")
         if kind == "named pipe":
             os.mkfifo(path, 0o600)
         else:
             os.mkdir(path)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=config,
-                   XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-place-run-"))
+        env = rig.offscreen(config)
         expected = "The settings file %s is not a regular file." % path
 
         proc = subprocess.Popen([program, "UDP5000"], env=env, stdin=subprocess.DEVNULL,
@@ -67,7 +67,6 @@ def main():
             failures.append("%s: replaced" % kind)
         if sorted(os.listdir(config)) != ["VelmKronvex-M.conf"]:
             failures.append("%s: files written beside it: %r" % (kind, os.listdir(config)))
-        shutil.rmtree(config)
 
     for failure in failures:
         print("FAIL:", failure)

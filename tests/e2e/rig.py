@@ -1,6 +1,7 @@
 """The end-to-end scripts' shared rig: private folders that go away with the
 script, socat pseudo-terminal pairs, waiting, the private network, the
-program's environment, and reading what reaches a line.
+program's environment, reading what reaches a line or a UDP port, the stored
+groups the scripts send and the checks of the time-set packets they carry.
 
 Every script imports it the same way:
 
@@ -8,12 +9,14 @@ Every script imports it the same way:
     import rig
 """
 import atexit
+import calendar
 import contextlib
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -50,21 +53,42 @@ def wait_for(test, seconds, step=0.05):
     return True
 
 
+class PtyPair:
+    """A socat pseudo-terminal pair linked as `where/name` (the program's side,
+    `near`) and `where/name-far` (the clocks' side, `far`). As a context it
+    goes away at the end of the block; close() takes it away earlier, as a
+    device unplugged under the program."""
+
+    def __init__(self, where, name):
+        self.near = os.path.join(where, name)
+        self.far = os.path.join(where, name + "-far")
+        self._proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + self.near,
+                                       "pty,raw,echo=0,link=" + self.far], stderr=subprocess.DEVNULL)
+        if not (wait_for(self.near, 5) and wait_for(self.far, 5)):
+            self.close()
+            raise SystemExit("socat made no pty pair")
+
+    def close(self):
+        if self._proc.poll() is None:
+            self._proc.terminate()
+            try:
+                self._proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self._proc.kill()
+                self._proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
 @contextlib.contextmanager
 def pty_pair(where, name):
-    """A socat pseudo-terminal pair linked as `where/name` (the program's side)
-    and `where/name-far` (the clocks' side); yields (near, far)."""
-    near = os.path.join(where, name)
-    far = os.path.join(where, name + "-far")
-    proc = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                            stderr=subprocess.DEVNULL)
-    try:
-        if not (wait_for(near, 5) and wait_for(far, 5)):
-            raise SystemExit("socat made no pty pair")
-        yield near, far
-    finally:
-        proc.kill()
-        proc.wait()
+    """A PtyPair for the length of a block; yields (near, far)."""
+    with PtyPair(where, name) as pair:
+        yield pair.near, pair.far
 
 
 def have_socat():
@@ -74,7 +98,9 @@ def have_socat():
 def in_private_net():
     """True inside a network namespace that has only the loopback interface,
     the only place where a test may send UDP."""
-    return sorted(os.listdir("/sys/class/net")) == ["lo"]
+    # The kernel's own list for this process's namespace: /sys/class/net may
+    # still show the machine's interfaces when sysfs was not mounted again.
+    return [name for _, name in socket.if_nameindex()] == ["lo"]
 
 
 def without_display(**extra):
@@ -93,33 +119,81 @@ def offscreen(config, **extra):
 
 def stop(proc, seconds=10):
     """Ends a process as a session would (SIGTERM), killing it only when it
-    does not go; returns its exit code, or "hung"."""
+    does not go; returns its exit code (or "hung") and its standard error
+    when that was piped."""
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:
-        proc.wait(seconds)
+        _, errors = proc.communicate(timeout=seconds)
     except subprocess.TimeoutExpired:
         proc.kill()
-        proc.wait()
-        return "hung"
-    return proc.returncode
+        _, errors = proc.communicate()
+        return "hung", errors
+    return proc.returncode, errors
+
+
+class LineReader:
+    """The clocks' side of a serial line, opened at once (so nothing sent
+    after this is missed) and read without blocking."""
+
+    def __init__(self, far):
+        self._fd = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+
+    def chunks(self, seconds, enough=None, done=None):
+        """Yields (arrival, bytes) as they come, for `seconds`, until `enough`
+        bytes came or until done() is true; then what was left on the line."""
+        got = 0
+        started = time.monotonic()
+        while time.monotonic() - started < seconds and (enough is None or got < enough) and \
+                (done is None or not done()):
+            try:
+                chunk = os.read(self._fd, 4096)
+            except BlockingIOError:
+                time.sleep(0.02)
+                continue
+            got += len(chunk)
+            yield time.time(), chunk
+        if done is not None and done():
+            yield time.time(), self.rest()
+
+    def read(self, seconds, enough=None, done=None):
+        return b"".join(chunk for _, chunk in self.chunks(seconds, enough, done))
+
+    def rest(self):
+        """What is on the line now, without waiting."""
+        try:
+            return os.read(self._fd, 4096)
+        except BlockingIOError:
+            return b""
+
+    def close(self):
+        if self._fd is not None:
+            os.close(self._fd)
+            self._fd = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
 
 
 def read_line(far, seconds, enough=None):
     """What reaches the clocks' side of a serial line within `seconds`, or
     until `enough` bytes came."""
-    reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    data = b""
-    started = time.monotonic()
-    try:
-        while time.monotonic() - started < seconds and (enough is None or len(data) < enough):
-            try:
-                data += os.read(reader, 4096)
-            except BlockingIOError:
-                time.sleep(0.02)
-    finally:
-        os.close(reader)
-    return data
+    with LineReader(far) as reader:
+        return reader.read(seconds, enough)
+
+
+def run_on_line(command, env, far, seconds, enough=None, stderr=subprocess.DEVNULL):
+    """Runs a program for `seconds` (or until `enough` bytes came) while
+    reading the line's far side, then ends it as a session would; returns
+    what reached the line and the program's standard error (when piped)."""
+    with LineReader(far) as reader:
+        proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=stderr, text=True)
+        data = reader.read(seconds, enough)
+        _, errors = stop(proc)
+    return data, errors
 
 
 def udp_receiver(port):
@@ -127,20 +201,138 @@ def udp_receiver(port):
     if not in_private_net():
         raise SystemExit("UDP is received only inside a private network namespace")
     receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    receiver.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     receiver.bind(("", port))
-    receiver.settimeout(0.2)
+    receiver.settimeout(0.1)
     return receiver
 
 
-def receive(receiver, seconds, count=None):
-    """(arrival, datagram) pairs received within `seconds`, or until `count`
-    came; arrivals in time.time() seconds."""
+def receive(receiver, seconds, count=None, done=None):
+    """(arrival, datagram) pairs received within `seconds`, until `count`
+    came or until done() is true; arrivals in time.time() seconds."""
     got = []
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and (count is None or len(got) < count):
+    while time.monotonic() < deadline and (count is None or len(got) < count) and (done is None or not done()):
         try:
-            data, _ = receiver.recvfrom(512)
+            data, _ = receiver.recvfrom(4096)
         except socket.timeout:
             continue
         got.append((time.time(), data))
     return got
+
+
+def drain(receiver):
+    """Drops what was already received."""
+    receive(receiver, 0.05)
+
+
+PACKET_SIZE = 50
+
+# Groups A {1,2} and C {5} as the settings store keeps them, and what their
+# packets must carry: zone code, daylight code, the 20-character text field
+# and the duration bytes.
+SETTINGS_GROUPS = (
+    "Group-A=1-2\\t8\\t30\\tLOBBY\\t01:30:00\n"
+    "Group-C=5\\t15\\t16\\tHALL 2\\t02:00:05\n"
+)
+EXPECTED = {
+    1: (27, 30, b"       LOBBY        ", bytes([0x18, 0x15, 0x00])),
+    2: (27, 30, b"       LOBBY        ", bytes([0x18, 0x15, 0x00])),
+    5: (1, 16, b"       HALL 2       ", bytes([0x25, 0x1C, 0x00])),
+}
+CYCLE = [1, 2, 5]
+
+# A packet carries the UTC second it was built in; it may be received in the
+# next second, and a loaded machine may deliver it late.
+ARRIVAL_ALLOWANCE = 0.5
+TICK = 0.333
+
+
+def utc_faults(arrival, packet):
+    """The packet's UTC time must be the second it was built in: at most one
+    second plus the delivery allowance before its arrival, never after it."""
+    lag = arrival - packet_utc(packet)
+    if 0 <= lag < 1.0 + ARRIVAL_ALLOWANCE:
+        return []
+    return ["UTC time off by %.3f s" % lag]
+
+
+def cadence_faults(arrivals, least):
+    """At least `least` packets, and no fewer than half the ticks that fit
+    between the first and the last arrival: a timer that fell behind under
+    load coalesces ticks, but the cycle must keep going."""
+    if len(arrivals) < least:
+        return ["only %d packets" % len(arrivals)]
+    span = arrivals[-1] - arrivals[0]
+    ticks = span / TICK + 1
+    if len(arrivals) < ticks / 2:
+        return ["%d packets in %.2f s: the cycle stalled" % (len(arrivals), span)]
+    return []
+
+
+def write_settings(extra=""):
+    """Writes the settings file where the program will look for it."""
+    home = os.environ.get("XDG_CONFIG_HOME")
+    if not home:
+        raise SystemExit("XDG_CONFIG_HOME must point at a private directory")
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(home, "VelmKronvex-M.conf"), "w", encoding="latin-1") as f:
+        f.write("[Settings]\n" + SETTINGS_GROUPS + extra)
+
+
+def packet_utc(packet):
+    """Seconds since the epoch of the packet's UTC date and time."""
+    second, minute, hour, day, month, year = packet[1:7]
+    return calendar.timegm((1984 + year, month, day, hour, minute, second, 0, 0, 0))
+
+
+def packet_faults(packet):
+    """Everything wrong with one packet, as texts (empty when it is right)."""
+    faults = []
+    if len(packet) != PACKET_SIZE:
+        return ["%d bytes instead of %d" % (len(packet), PACKET_SIZE)]
+    if packet[0] != 41:
+        faults.append("packet code %d" % packet[0])
+    if sum(packet) % 256 != 0:
+        faults.append("checksum: sum of bytes %d" % sum(packet))
+    if packet[7] != 0 or any(packet[35:49]):
+        faults.append("unwritten bytes not 0")
+    if packet[8] != 0:
+        faults.append("command %d" % packet[8])
+    clock = packet[9]
+    if clock not in EXPECTED:
+        faults.append("clock %d" % clock)
+        return faults
+    zone, daylight, text, duration = EXPECTED[clock]
+    if (packet[10], packet[11]) != (zone, daylight):
+        faults.append("clock %d: zone/daylight %d/%d, expected %d/%d"
+                      % (clock, packet[10], packet[11], zone, daylight))
+    if bytes(packet[12:32]) != text:
+        faults.append("clock %d: text %r" % (clock, bytes(packet[12:32])))
+    if bytes(packet[32:35]) != duration:
+        faults.append("clock %d: duration bytes %s" % (clock, bytes(packet[32:35]).hex()))
+    return faults
+
+
+def order_faults(clocks):
+    """The clocks must follow 1, 2, 5, 1, 2, 5 ... from the first packet."""
+    expected = [CYCLE[i % len(CYCLE)] for i in range(len(clocks))]
+    return [] if clocks == expected else ["clock order %s" % clocks]
+
+
+def report(faults):
+    """Prints each fault; the script's exit code (1 when there was any)."""
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+# The argument that tells a script it runs again inside its own mount namespace.
+INSIDE = "--inside-mount-namespace"
+
+
+def in_mount_namespace(script, *args):
+    """Runs `script` again, marked with INSIDE, in a mount namespace of its
+    own (root only), so that what it mounts goes away with it; its exit code."""
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
+                           sys.executable, "-B", os.path.abspath(script), INSIDE, *args]).returncode

@@ -80,11 +80,13 @@ public:
 class RecordingUdp : public UdpSocket {
 public:
     void SetRemotePort(int32_t port) override { remotePort = port; }
+    void SetRemoteAddress(const Ipv4Address& address) override { remoteAddress = address; }
     std::optional<std::string> Send(std::span<const uint8_t> bytes) override {
         datagrams.emplace_back(bytes.begin(), bytes.end());
         return failSend;
     }
     int32_t remotePort = 0;
+    Ipv4Address remoteAddress{255, 255, 255, 255};
     std::optional<std::string> failSend;
     std::vector<std::vector<uint8_t>> datagrams;
 };

@@ -5,13 +5,12 @@ the sender holds it, and then takes the pair away under the sender.
     usage: e2e_serial_test.py SENDER_AID"""
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
-from e2e_common import PACKET_SIZE, cadence_faults, order_faults, packet_faults, write_settings
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import PACKET_SIZE, cadence_faults, order_faults, packet_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
 
 RUN_SECONDS = 12
 # Reading stops after this many whole packets, or at the deadline; the rest of
@@ -20,60 +19,31 @@ WANTED_PACKETS = 9
 READ_SECONDS = RUN_SECONDS - 4
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def main():
     aid = sys.argv[1]
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: test skipped")
         return 77
     faults = []
-    with tempfile.TemporaryDirectory() as folder:
-        near = os.path.join(folder, "com7")
-        far = os.path.join(folder, "clocks")
-        socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                                 stderr=subprocess.DEVNULL)
-        try:
-            if not (wait_for(near, 5) and wait_for(far, 5)):
-                print("socat made no pty pair")
-                return 1
-            write_settings("SerialDevice-COM7=%s\n" % near)
-            reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    with rig.PtyPair(rig.folder(), "com7") as pair:
+        near = pair.near
+        write_settings("SerialDevice-COM7=%s\n" % near)
+        with rig.LineReader(pair.far) as reader:
             sender = subprocess.Popen([aid, "COM7", str(RUN_SECONDS)], stdout=subprocess.PIPE, text=True)
-
             data = b""
             arrivals = []
-            started = time.time()
             line = None
-            while time.time() - started < READ_SECONDS and len(data) < WANTED_PACKETS * PACKET_SIZE:
-                try:
-                    chunk = os.read(reader, 4096)
-                except BlockingIOError:
-                    time.sleep(0.02)
-                    continue
+            for arrival, chunk in reader.chunks(READ_SECONDS, WANTED_PACKETS * PACKET_SIZE):
                 before = len(data) // PACKET_SIZE
                 data += chunk
-                arrivals += [time.time()] * (len(data) // PACKET_SIZE - before)
+                arrivals += [arrival] * (len(data) // PACKET_SIZE - before)
                 # The port is surely open once bytes came through it.
                 if line is None:
                     line = subprocess.run(["stty", "-F", near, "-a"], capture_output=True, text=True)
-            os.close(reader)
 
-            # The device goes away while the sender runs.
-            socat.terminate()
-            socat.wait(5)
-            output, _ = sender.communicate(timeout=RUN_SECONDS + 10)
-        finally:
-            if socat.poll() is None:
-                socat.kill()
-                socat.wait()
+        # The device goes away while the sender runs.
+        pair.close()
+        output, _ = sender.communicate(timeout=RUN_SECONDS + 10)
     print(output)
 
     if sender.returncode != 0:
@@ -110,9 +80,7 @@ def main():
     faults += order_faults([packet[9] for packet in packets])
 
     print("%d packets read" % whole)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,13 @@
 broadcasts for a few seconds while this script receives on the same port.
     usage: e2e_udp_test.py SENDER_AID"""
 
-import socket
+import os
 import subprocess
 import sys
-import time
 
-from e2e_common import cadence_faults, order_faults, packet_faults, utc_faults, write_settings
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import cadence_faults, order_faults, packet_faults, utc_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
 
 PORT = 47000
 RUN_SECONDS = 5
@@ -16,20 +17,12 @@ RUN_SECONDS = 5
 def main():
     aid = sys.argv[1]
     write_settings()
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.2)
+    receiver = rig.udp_receiver(PORT)
 
     sender = subprocess.Popen([aid, "UDP%d" % PORT, str(RUN_SECONDS)], stdout=subprocess.PIPE, text=True)
-    received = []  # (arrival time, bytes)
-    while sender.poll() is None:
-        try:
-            data = receiver.recv(4096)
-        except socket.timeout:
-            continue
-        received.append((time.time(), data))
-    output = sender.stdout.read()
+    # (arrival time, bytes) until the sender ends.
+    received = rig.receive(receiver, RUN_SECONDS + 30, done=lambda: sender.poll() is not None)
+    output = sender.communicate(timeout=10)[0]
     print(output)
 
     faults = []
@@ -45,9 +38,7 @@ def main():
     faults += order_faults([data[9] for _, data in received if len(data) > 9])
 
     print("%d datagrams received" % len(received))
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

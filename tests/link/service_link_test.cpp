@@ -93,8 +93,11 @@ TEST(LinkLockName, OneFileNamePerLine) {
         const char* device;
         const char* name;
         const char* place;
+        const char* udpAddress = "";
     };
     const Row rows[] = {
+        {{kLinkUdp, 5000}, "", "udp-10-1-2-255-5000", "UDP:5000 to 10.1.2.255", "10.1.2.255"},
+        {{kLinkUdp, 5000}, "", "udp-192-168-0-7-5000", "UDP:5000 to 192.168.0.7", "192.168.0.7"},
         {{kLinkUdp, 5000}, "", "udp-5000", "UDP:5000"},
         {{kLinkUdp, 1}, "/dev/ttyS0", "udp-1", "UDP:1"},
         {{kLinkSerial, 1}, "/dev/ttyS0", "serial-_2fdev_2fttyS0", "COM1 (/dev/ttyS0)"},
@@ -103,8 +106,8 @@ TEST(LinkLockName, OneFileNamePerLine) {
         {{kLinkSerial, 3}, "COM3", "serial-COM3", "COM3 (COM3)"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(LinkLockName(row.choice, row.device), row.name) << row.device;
-        EXPECT_EQ(LinkPlaceText(row.choice, row.device), row.place) << row.device;
+        EXPECT_EQ(LinkLockName(row.choice, row.device, row.udpAddress), row.name) << row.device;
+        EXPECT_EQ(LinkPlaceText(row.choice, row.device, row.udpAddress), row.place) << row.device;
     }
 }
 

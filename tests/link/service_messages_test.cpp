@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link/service_messages.h"
@@ -23,6 +26,44 @@ std::vector<uint8_t> Body(const std::vector<uint8_t>& frame) {
     return {frame.begin() + 4, frame.end()};
 }
 
+// A status answer with every field away from its default.
+StatusMessage SampleStatus() {
+    StatusMessage status;
+    status.Link = "COM7";
+    status.Line = "COM7 (/dev/ttyUSB0)";
+    status.State = LineState::CannotOpen;
+    status.Detail = "Comm Port \"COM7\" cannot be opened\rPermission denied";
+    status.NowMs = 1'777'000'000'123;
+    status.StartedMs = 1'776'999'000'000;
+    status.Progress = {42, 1, 3, 1'776'999'999'000, 999};
+    status.Health = {ClockSync::Synchronised, 512, 16'000};
+    StatusClock first;
+    first.Clock = 0;
+    first.RoundGroup = 25;
+    first.Record.Sent = true;
+    first.Record.Group = 25;
+    first.Record.WhenMs = 1'777'000'000'000;
+    first.Record.Command = 220;
+    first.Record.ZoneIndex = 28;
+    first.Record.ZoneCode = 27;
+    first.Record.DaylightIndex = 32;
+    first.Record.DaylightCode = 30;
+    std::copy_n("  HALL \xC4 20 CHARS   ", 20, first.Record.Text.begin());
+    first.Record.Duration = 0xFFFFFF;
+    first.Record.WriteOk = false;
+    first.Record.Failure = "No such device";
+    first.Record.PacketsSent = 5'000'000'000;
+    first.Record.PacketsFailed = 7;
+    StatusClock unsent;
+    unsent.Clock = 99;
+    unsent.RoundGroup = 0;
+    status.Clocks = {first, unsent};
+    status.Events = {
+        {1'776'999'000'100, LinkEventKind::SetUpFailed, "COM7 cannot be opened"},
+        {1'777'000'000'000, LinkEventKind::HandOff, "Group Z handed to the sender, command 220"}};
+    return status;
+}
+
 TEST(ServiceMessages, RoundTrip) {
     GroupRecord empty;
     empty.FirstClock = -1;
@@ -35,6 +76,22 @@ TEST(ServiceMessages, RoundTrip) {
         PanelMessage{1, "Sending to Clock Number 42"},
         PanelMessage{4, ""},
         RefusedMessage{"message format 2 where this program speaks format 1"},
+        StatusRequestMessage{},
+        SampleStatus(),
+        StatusMessage{},
+        GroupsRequestMessage{},
+        [&] {
+            GroupsMessage groups;
+            for (GroupRecord& record : groups.Groups) record = empty;
+            groups.Groups[25] = SampleRecord();
+            return groups;
+        }(),
+        ImportGroupsMessage{{{25, SampleRecord()}, {0, empty}}},
+        ImportedMessage{26, ""},
+        UnlockMessage{"p\xC3\xA4sswort"},
+        UnlockedMessage{true},
+        UnlockedMessage{false},
+        ImportedMessage{1, "The settings file\r/x/VelmKronvex-M.conf\rcould not be written."},
     };
     for (const ServiceMessage& message : messages) {
         const std::vector<uint8_t> frame = EncodeServiceMessage(message);
@@ -58,7 +115,7 @@ TEST(ServiceMessages, HandOffBytes) {
     record.Command = 3;
     record.Duration = 5400;
     const std::vector<uint8_t> expected = {
-        0,    0,    0, 35, 'V', 'K', 'M', 'S', 1, 2, 0, 1,     // length, tag, version, hand-off, group B
+        0,    0,    0, 35, 'V', 'K', 'M', 'S', 2, 2, 0, 1,     // length, tag, version, hand-off, group B
         0x80, 0x40, 0, 0,  0,   0,   0,   0,   0, 0, 0, 0, 0,  // clocks 0 and 9
         0,    8,    0, 30, 0,   2,   'A', 'B', 0, 3, 0, 0, 0x15, 0x18};
     EXPECT_EQ(EncodeServiceMessage(HandOffMessage{1, record}), expected);
@@ -94,9 +151,12 @@ TEST(ServiceMessages, RefusesWhatIsNotAGoodMessage) {
          DecodeFault::Foreign,
          "not a VelmKronvex-M message"},
         {"too short for the tag", {'V', 'K'}, DecodeFault::Foreign, "not a VelmKronvex-M message"},
-        {"a newer format", Patched(handOff, 4, 2), DecodeFault::OtherVersion,
-         "message format 2 where this program speaks format 1"},
-        {"unknown kind", Patched(handOff, 5, 9), DecodeFault::Malformed, "malformed message: unknown kind 9"},
+        {"a newer format", Patched(handOff, 4, 3), DecodeFault::OtherVersion,
+         "message format 3 where this program speaks format 2"},
+        {"the first format", Patched(handOff, 4, 1), DecodeFault::OtherVersion,
+         "message format 1 where this program speaks format 2"},
+        {"unknown kind", Patched(handOff, 5, 99), DecodeFault::Malformed,
+         "malformed message: unknown kind 99"},
         {"group 26", Patched(handOff, 7, 26), DecodeFault::Malformed, "malformed message: no such group"},
         {"negative group", Patched(handOff, 6, 0xFF), DecodeFault::Malformed,
          "malformed message: no such group"},
@@ -123,7 +183,7 @@ TEST(ServiceMessages, RefusesWhatIsNotAGoodMessage) {
         {"panel 5", Body(EncodeServiceMessage(PanelMessage{5, "x"})), DecodeFault::Malformed,
          "malformed message: no such panel"},
         {"oversized", std::vector<uint8_t>(kMaxServiceFrame + 1, 'V'), DecodeFault::Oversized,
-         "message of 1025 bytes"},
+         "message of 65537 bytes"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +191,95 @@ TEST(ServiceMessages, RefusesWhatIsNotAGoodMessage) {
         ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
         EXPECT_EQ(std::get<DecodeError>(decoded), (DecodeError{c.fault, c.text}));
     }
+}
+
+TEST(ServiceMessages, RefusesAnImportThatIsNone) {
+    GroupRecord empty;
+    empty.FirstClock = -1;
+    const std::vector<uint8_t> two =
+        Body(EncodeServiceMessage(ImportGroupsMessage{{{1, empty}, {1, empty}}}));
+    ImportGroupsMessage none;
+    std::vector<uint8_t> nothing = Body(EncodeServiceMessage(ImportGroupsMessage{{{1, empty}}}));
+    nothing.resize(8);
+    nothing[7] = 0;  // a count of 0
+    for (const auto& [name, body, text] :
+         {std::tuple{"a group twice", two, "malformed message: a group imported twice"},
+          std::tuple{"no group", nothing, "malformed message: an import of 0 groups"}}) {
+        SCOPED_TRACE(name);
+        const DecodeResult decoded = DecodeServiceMessage(body);
+        ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
+        EXPECT_EQ(std::get<DecodeError>(decoded).Text, text);
+    }
+}
+
+TEST(ServiceMessages, StatusRequestBytes) {
+    const std::vector<uint8_t> expected = {0, 0, 0, 6, 'V', 'K', 'M', 'S', 2, 6};
+    EXPECT_EQ(EncodeServiceMessage(StatusRequestMessage{}), expected);
+}
+
+TEST(ServiceMessages, RefusesAStatusThatDoesNotAddUp) {
+    struct Case {
+        const char* name;
+        std::function<void(StatusMessage&)> change;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a fifth line state", [](StatusMessage& s) { s.State = static_cast<LineState>(4); },
+         "malformed message: no such line state"},
+        {"more done than in the round", [](StatusMessage& s) { s.Progress.Done = 4; },
+         "malformed message: a round that does not add up"},
+        {"round 0", [](StatusMessage& s) { s.Progress.Round = 0; },
+         "malformed message: a round that does not add up"},
+        {"a fourth clock-sync state", [](StatusMessage& s) { s.Health.sync = static_cast<ClockSync>(3); },
+         "malformed message: no such clock-sync state"},
+        {"clock 100", [](StatusMessage& s) { s.Clocks[1].Clock = 100; }, "malformed message: no such clock"},
+        {"clocks out of order", [](StatusMessage& s) { s.Clocks[1].Clock = 0; },
+         "malformed message: clocks out of order"},
+        {"group 26", [](StatusMessage& s) { s.Clocks[0].RoundGroup = 26; },
+         "malformed message: no such group"},
+        {"zone past the table", [](StatusMessage& s) { s.Clocks[0].Record.ZoneIndex = 29; },
+         "malformed message: no such time zone"},
+        {"a duration of four bytes", [](StatusMessage& s) { s.Clocks[0].Record.Duration = 0x1000000; },
+         "malformed message: no such duration"},
+        {"more failed than sent", [](StatusMessage& s) { s.Clocks[0].Record.PacketsFailed = 5'000'000'001; },
+         "malformed message: packet counts that do not add up"},
+        {"packets to a clock never sent to", [](StatusMessage& s) { s.Clocks[1].Record.PacketsSent = 1; },
+         "malformed message: packets counted for a clock never sent to"},
+        {"a sixth event kind", [](StatusMessage& s) { s.Events[0].Kind = static_cast<LinkEventKind>(5); },
+         "malformed message: no such event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusMessage status = SampleStatus();
+        c.change(status);
+        const DecodeResult decoded = DecodeServiceMessage(Body(EncodeServiceMessage(status)));
+        ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
+        EXPECT_EQ(std::get<DecodeError>(decoded), (DecodeError{DecodeFault::Malformed, c.text}));
+    }
+    // A flag byte other than 0 or 1: the first clock's Sent flag. Without clocks
+    // and events the body ends in their two counts, so the first clock starts
+    // where the event count stands there; Sent follows its number and round group.
+    StatusMessage bare = SampleStatus();
+    bare.Clocks.clear();
+    bare.Events.clear();
+    const size_t firstClock = Body(EncodeServiceMessage(bare)).size() - 2;
+    std::vector<uint8_t> body = Body(EncodeServiceMessage(SampleStatus()));
+    ASSERT_EQ(body.at(firstClock + 4), 1);
+    body.at(firstClock + 4) = 2;
+    const DecodeResult decoded = DecodeServiceMessage(body);
+    ASSERT_TRUE(std::holds_alternative<DecodeError>(decoded));
+    EXPECT_EQ(std::get<DecodeError>(decoded).Text, "malformed message: a clock of the status is cut short");
+}
+
+TEST(ServiceMessages, AStatusKeepsOnlyTheLatestEvents) {
+    StatusMessage status;
+    for (int i = 0; i < 30; ++i) status.Events.push_back({i, LinkEventKind::HandOff, std::to_string(i)});
+    const DecodeResult decoded = DecodeServiceMessage(Body(EncodeServiceMessage(status)));
+    ASSERT_TRUE(std::holds_alternative<ServiceMessage>(decoded));
+    const auto& events = std::get<StatusMessage>(std::get<ServiceMessage>(decoded)).Events;
+    ASSERT_EQ(events.size(), kStatusEventLimit);
+    EXPECT_EQ(events.front().Text, "10");
+    EXPECT_EQ(events.back().Text, "29");
 }
 
 TEST(ServiceFrameReader, CutsFramesFromAStream) {
@@ -165,7 +314,7 @@ TEST(ServiceFrameReader, StopsAtTheFirstBadFrame) {
     std::vector<uint8_t> foreign = EncodeServiceMessage(TakenMessage{1});
     foreign[4] = 'X';
     const Case cases[] = {
-        {"a length past the limit", {0x00, 0x00, 0x04, 0x01}, DecodeFault::Oversized},
+        {"a length past the limit", {0x00, 0x01, 0x00, 0x01}, DecodeFault::Oversized},
         {"a huge length", {0xFF, 0xFF, 0xFF, 0xFF}, DecodeFault::Oversized},
         {"a foreign frame", foreign, DecodeFault::Foreign},
         {"another version", EncodeServiceMessage(TakenMessage{1}, 7), DecodeFault::OtherVersion},

@@ -6,14 +6,14 @@ a mis-summed packet between them; the monitor reads the other end with
 what it is. A device that does not exist gives a message and exit code 1;
 --version prints what the other programs print.
     usage: monitor_e2e_serial.py MONITOR"""
-import calendar
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 
 def packet(clock, text=b"LOBBY", zone=27, daylight=30, duration=5400, command=0, when=None):
@@ -30,18 +30,9 @@ def packet(clock, text=b"LOBBY", zone=27, daylight=30, duration=5400, command=0,
     return bytes(data)
 
 
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
-
-
 def main():
     monitor = sys.argv[1]
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: test skipped")
         return 77
     faults = []
@@ -70,28 +61,17 @@ def main():
     ]
     tail = packet(2)[:31]  # cut short, then the line goes quiet
 
-    with tempfile.TemporaryDirectory() as folder:
-        near = os.path.join(folder, "com")
-        far = os.path.join(folder, "clocks")
-        socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                                 stderr=subprocess.DEVNULL)
-        try:
-            if not (wait_for(near, 5) and wait_for(far, 5)):
-                print("socat made no pty pair")
-                return 1
-            listener = subprocess.Popen([monitor, far, "--json", "--summary", "--seconds", "4"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            time.sleep(0.5)
-            writer = os.open(near, os.O_WRONLY | os.O_NOCTTY)
-            for data, _ in line:
-                os.write(writer, data)
-                time.sleep(0.03)
-            os.write(writer, tail)
-            os.close(writer)
-            output, errors = listener.communicate(timeout=30)
-        finally:
-            socat.terminate()
-            socat.wait(5)
+    with rig.pty_pair(rig.folder(), "com") as (near, far):
+        listener = subprocess.Popen([monitor, far, "--json", "--summary", "--seconds", "4"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.5)
+        writer = os.open(near, os.O_WRONLY | os.O_NOCTTY)
+        for data, _ in line:
+            os.write(writer, data)
+            time.sleep(0.03)
+        os.write(writer, tail)
+        os.close(writer)
+        output, errors = listener.communicate(timeout=30)
 
     objects = []
     for text in output.splitlines():
@@ -119,9 +99,7 @@ def main():
         faults.append("summary %r" % summary)
 
     print(output)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -8,14 +8,13 @@ Runs only inside a private network namespace (loopback only).
     usage: monitor_e2e_udp.py PROGRAM MONITOR"""
 import json
 import os
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import CYCLE, EXPECTED, write_settings  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import CYCLE, EXPECTED, order_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
 
 PORT = 5079
 MONITOR_SECONDS = 5
@@ -24,9 +23,8 @@ MONITOR_SECONDS = 5
 def main():
     program, monitor = sys.argv[1], sys.argv[2]
     write_settings("TimeWarn=False\n")
-    work = tempfile.mkdtemp(prefix="vk-monitor-")
-    log_path = os.path.join(work, "velmkronvex.log")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="vk-run-"))
+    log_path = os.path.join(rig.folder("vk-monitor-"), "velmkronvex.log")
+    env = rig.offscreen(os.environ["XDG_CONFIG_HOME"])
 
     listener = subprocess.Popen([monitor, "UDP%d" % PORT, "--json", "--seconds", str(MONITOR_SECONDS), "--summary"],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -35,12 +33,10 @@ def main():
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         output, errors = listener.communicate(timeout=MONITOR_SECONDS + 20)
-        proc.send_signal(signal.SIGTERM)
-        _, program_errors = proc.communicate(timeout=10)
     finally:
-        for p in (listener, proc):
-            if p.poll() is None:
-                p.kill()
+        _, program_errors = rig.stop(proc)
+        if listener.poll() is None:
+            listener.kill()
 
     faults = []
     if listener.returncode != 0:
@@ -71,8 +67,7 @@ def main():
         if abs(p["offset_s"]) > 1:
             faults.append("clock %d: time off by %d s" % (p["clock"], p["offset_s"]))
     clocks = [p["clock"] for p in packets]
-    if clocks != [CYCLE[i % len(CYCLE)] for i in range(len(clocks))]:
-        faults.append("clock order %r" % clocks)
+    faults += order_faults(clocks)
     if len(summary) != 1 or summary[0]["packets"] != len(packets) or summary[0]["bad_packets"] != 0 or \
             sorted(c["clock"] for c in summary[0]["clocks"]) != sorted(CYCLE):
         faults.append("summary %r" % summary)
@@ -93,9 +88,7 @@ def main():
             faults.append("log file lacks %r:\n%s" % (line, "\n".join(logged)))
 
     print("%d packets to clocks %r" % (len(packets), clocks[:9]))
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -21,10 +21,10 @@ if ! systemd-analyze --user verify "$work/units/probe.service" >/dev/null 2>&1; 
     exit 77
 fi
 
-grep -q '^ExecStart=velmkronvex --service %I$' "$unit" || { echo "FAULT: ExecStart is not the service"; exit 1; }
+grep -q '^ExecStart=velmkronvex --service $VELMKRONVEX_OPTIONS %I$' "$unit" || { echo "FAULT: ExecStart is not the service"; exit 1; }
 instance="$work/units/velmkronvex@UDP5000.service"
 sed "s|^ExecStart=velmkronvex |ExecStart=$program |" "$unit" > "$instance"
-grep -q "^ExecStart=$program --service %I$" "$instance" || { echo "FAULT: program path not replaced"; exit 1; }
+grep -q "^ExecStart=$program --service \$VELMKRONVEX_OPTIONS %I$" "$instance" || { echo "FAULT: program path not replaced"; exit 1; }
 if ! systemd-analyze --user verify "$instance"; then
     echo "FAULT: the unit does not verify"
     exit 1

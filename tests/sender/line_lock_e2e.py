@@ -14,30 +14,22 @@ lines and leaves nothing behind.
 import os
 import shutil
 import signal
-import socket
 import stat
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import SETTINGS_GROUPS, packet_faults  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import SETTINGS_GROUPS, packet_faults  # noqa: E402
+import rig  # noqa: E402
 
 PORT = 5000
 LOCK = "/run/lock/velmkronvex-udp-%d.lock" % PORT
-INSIDE = "--inside-mount-namespace"
 
 
 def collect(receiver, seconds):
-    received = []
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            received.append(receiver.recv(4096))
-        except socket.timeout:
-            pass
-    return received
+    return [data for _, data in rig.receive(receiver, seconds)]
 
 
 def service(program, folder, name, user=None, runtime=True):
@@ -47,7 +39,7 @@ def service(program, folder, name, user=None, runtime=True):
     with open(os.path.join(config, "VelmKronvex-M.conf"), "w", encoding="latin-1") as f:
         f.write("[Settings]\nTimeWarn=False\n" + SETTINGS_GROUPS)
     env = {k: v for k, v in os.environ.items()
-           if k not in ("XDG_RUNTIME_DIR", "VELMKRONVEX_LOCK_DIR", "DISPLAY", "WAYLAND_DISPLAY")}
+           if k not in ("XDG_RUNTIME_DIR", "VELMKRONVEX_LOCK_DIR", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR")}
     env.update(XDG_CONFIG_HOME=config, QT_FORCE_STDERR_LOGGING="1")
     if runtime:
         env["XDG_RUNTIME_DIR"] = os.path.join(folder, name + "-run")
@@ -62,16 +54,6 @@ def service(program, folder, name, user=None, runtime=True):
     return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
 
-def stop(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-    try:
-        return proc.communicate(timeout=10)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        return proc.communicate()[1]
-
-
 def inside(program):
     faults = []
     # A fresh /tmp as well: Qt makes a runtime folder there for a process without one.
@@ -83,10 +65,7 @@ def inside(program):
     copy = os.path.join(folder, "velmkronvex")
     shutil.copy(program, copy)
     os.chmod(copy, 0o755)
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.1)
+    receiver = rig.udp_receiver(PORT)
     old_umask = os.umask(0o077)
     procs = {}
     try:
@@ -95,7 +74,7 @@ def inside(program):
         procs["without runtime folder"] = service(copy, folder, "second", runtime=False)
         procs["nobody"] = service(copy, folder, "third", user="nobody")
         time.sleep(2.0)
-        collect(receiver, 0.1)
+        rig.drain(receiver)
         packets = collect(receiver, 5)
         if not 12 <= len(packets) <= 18:
             faults.append("%d packets in 5 s from three services on one line (about 15 expected)" % len(packets))
@@ -112,11 +91,11 @@ def inside(program):
         holder.send_signal(signal.SIGKILL)
         holder.communicate()
         time.sleep(7.0)
-        collect(receiver, 0.1)
+        rig.drain(receiver)
         taken = collect(receiver, 4)
         if not 9 <= len(taken) <= 15:
             faults.append("%d packets in 4 s after the holder was killed (about 12 expected)" % len(taken))
-        logs = {name: stop(proc) for name, proc in procs.items()}
+        logs = {name: rig.stop(proc)[1] for name, proc in procs.items()}
         held = "Line UDP:%d in use by process %d; trying again every 5 s" % (PORT, holder.pid)
         for name, log in logs.items():
             print("--", name, "\n" + log)
@@ -135,19 +114,16 @@ def inside(program):
                 proc.kill()
                 proc.communicate()
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 def main():
-    if sys.argv[1] == INSIDE:
+    if sys.argv[1] == rig.INSIDE:
         return inside(sys.argv[2])
     if os.geteuid() != 0 or shutil.which("runuser") is None:
         print("needs root and runuser: skipped")
         return 77
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "--",
-                           sys.executable, "-B", os.path.abspath(__file__), INSIDE, sys.argv[1]]).returncode
+    return rig.in_mount_namespace(__file__, sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -6,57 +6,19 @@ takes the line over when the first ends.
     usage: service_e2e.py PROGRAM"""
 
 import os
-import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import cadence_faults, order_faults, packet_faults, utc_faults, write_settings  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import cadence_faults, order_faults, packet_faults, stop, utc_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
 
 PORT = 47010
 
 
-class Receiver:
-    def __init__(self, port):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.socket.bind(("", port))
-        self.socket.settimeout(0.1)
-
-    def collect(self, seconds):
-        """(arrival, bytes) of every datagram received for that long."""
-        received = []
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            try:
-                data = self.socket.recv(4096)
-                received.append((time.time(), data))
-            except socket.timeout:
-                pass
-        return received
-
-    def drain(self):
-        self.collect(0.05)
-
-
 def start(program, *words):
     return subprocess.Popen([program, *words], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-
-
-def stop(proc):
-    """SIGTERM, then the exit code and what the process logged."""
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-    try:
-        _, log = proc.communicate(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        _, log = proc.communicate()
-        return "hung", log
-    return proc.returncode, log
 
 
 def stream_faults(received, least):
@@ -77,8 +39,8 @@ def window_first(program, receiver):
     second = start(program, "UDP%d" % PORT)
     service = start(program, "--service", "UDP%d" % PORT)
     time.sleep(1.5)
-    receiver.drain()
-    received = receiver.collect(4)
+    rig.drain(receiver)
+    received = rig.receive(receiver, 4)
     if not 9 <= len(received) <= 14:
         faults.append("%d packets in 4 s from three processes on one line" % len(received))
     logs = {}
@@ -101,9 +63,7 @@ def main():
     program = sys.argv[1]
     os.environ.pop("DISPLAY", None)
     os.environ.pop("WAYLAND_DISPLAY", None)
-    os.environ["QT_QPA_PLATFORM"] = "offscreen"
-    os.environ["QT_FORCE_STDERR_LOGGING"] = "1"
-    os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="vk-run-")
+    os.environ.update(rig.offscreen(os.environ["XDG_CONFIG_HOME"], QT_FORCE_STDERR_LOGGING="1"))
     write_settings("TimeWarn=False\n")
     faults = []
 
@@ -113,9 +73,9 @@ def main():
     if 'The command line argument "LPT1"is not recognized\n' not in bad.stderr:
         faults.append("bad argument log: %r" % bad.stderr)
 
-    receiver = Receiver(PORT)
+    receiver = rig.udp_receiver(PORT)
     first = start(program, "--service", "UDP%d" % PORT)
-    received = receiver.collect(4)
+    received = rig.receive(receiver, 4)
     faults += ["first service: " + f for f in stream_faults(received, 8)]
     faults += ["first service: " + f for f in order_faults([data[9] for _, data in received])]
 
@@ -123,8 +83,8 @@ def main():
     # A window beside them edits for the first service and sends nothing itself.
     window = start(program, "UDP%d" % PORT)
     time.sleep(1.0)
-    receiver.drain()
-    both = receiver.collect(4)
+    rig.drain(receiver)
+    both = rig.receive(receiver, 4)
     # Exactly one process sends: about three packets a second, in one cycle.
     if not 9 <= len(both) <= 14:
         faults.append("%d packets in 4 s beside a second service" % len(both))
@@ -149,7 +109,7 @@ def main():
     if "Sending: Using UDP:%d" % PORT not in log:
         faults.append("the first service did not log that it sends")
     # The second one takes the line over at its next attempt.
-    taken = receiver.collect(8)
+    taken = rig.receive(receiver, 8)
     if len(taken) < 3:
         faults.append("the second service did not take the line over (%d packets)" % len(taken))
     code, log = stop(second)
@@ -164,9 +124,7 @@ def main():
 
     faults += window_first(program, receiver)
 
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

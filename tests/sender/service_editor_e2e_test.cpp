@@ -8,42 +8,25 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QNetworkDatagram>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 #include <atomic>
 #include <csignal>
 #include <thread>
 
-#include "core/modMain.h"
-#include "fakes.h"
-#include "platform/qt/qt_clocks.h"
-#include "platform/qt/qt_event_pump.h"
-#include "platform/qt/qt_pointer.h"
 #include "platform/qt/qt_settings_store.h"
 #include "sender/editor_link.h"
-#include "sender/frmComm.h"
 #include "sender/service_host.h"
-#include "ui/main/frmMain.h"
+#include "tests/e2e/apply_rig.h"
+#include "tests/e2e/sender_window_rig.h"
 
 namespace {
 
 constexpr quint16 kPort = 5095;
-
-struct Received {
-    int clock;
-    int command;
-    int zone;
-    int daylight;
-    QByteArray text;
-    int duration;
-};
 
 QByteArray Frame(const ServiceMessage& message, uint8_t version = kServiceMessageVersion) {
     const std::vector<uint8_t> bytes = EncodeServiceMessage(message, version);
@@ -66,13 +49,16 @@ private slots:
     void StuckServiceDoesNotHangTheWindow();
     void MalformedMessagesNeverChangeAGroup();
     void OtherVersionsRefuseEachOther();
+    void ImportShowsAtTheNextGroupSwitch();
 
 private:
     void StartService();
     void OpenWindow();
-    QList<Received> Receive(int count, int timeoutMs = 6000);
+    QList<ReceivedPacket> Receive(int count, int timeoutMs = 6000) {
+        return m_rig->receiver.Receive(count, timeoutMs);
+    }
     QString Panel(int n) const {
-        return m_window->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text();
+        return m_rig->window->findChild<QLabel*>(QStringLiteral("Panel%1").arg(n))->text();
     }
 
     QString m_configFile;
@@ -80,15 +66,8 @@ private:
     std::unique_ptr<QProcess> m_service;
     QByteArray m_serviceLog;
     std::unique_ptr<QtSettingsStore> m_settings;
-    ClockTables m_tables;
-    ScriptedMessageBoxes m_boxes;
-    QtEventPump m_pump;
-    QtPointer m_pointer;
-    QtClocks m_clocks;
-    std::unique_ptr<frmMain> m_window;
-    std::unique_ptr<frmComm> m_comm;
+    std::unique_ptr<SenderWindowRig> m_rig;
     std::unique_ptr<EditorLink> m_editor;
-    std::unique_ptr<QUdpSocket> m_receiver;
 };
 
 void ServiceEditorTest::initTestCase() {
@@ -124,125 +103,71 @@ void ServiceEditorTest::StartService() {
 }
 
 void ServiceEditorTest::OpenWindow() {
-    m_window = std::make_unique<frmMain>(m_tables, *m_settings, m_boxes, m_pump, m_pointer);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_comm = std::make_unique<frmComm>(m_tables, *m_settings, *m_window, m_boxes, m_clocks);
-    m_editor = std::make_unique<EditorLink>(
-        m_tables, *m_window, m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    QVERIFY(m_rig->OpenWindows());
+    m_editor =
+        std::make_unique<EditorLink>(m_rig->tables, *m_rig->window, m_rig->boxes,
+                                     ServiceSocketName(QString::fromStdString(m_settings->FileName())));
     QVERIFY(m_editor->Connect());
-    m_comm->LoadEditor([this] { m_editor->Tick(); });
+    m_rig->comm->LoadEditor([this] { m_editor->Tick(); });
 }
 
 void ServiceEditorTest::init() {
     QFile file(m_configFile);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        "[Settings]\nTimeWarn=False\nGroup=B\nGroup-A=1-2\\t0\\t0\\tA\\t0\nGroup-B=4,7\\t0\\t0\\tOLD\\t0\n");
+    file.write(SettingsFileOf(kGroupBShown));
     file.close();
     m_settings = std::make_unique<QtSettingsStore>();
-    m_tables = ClockTables{};
-    m_boxes = ScriptedMessageBoxes{};
     m_serviceLog.clear();
-    FillGroupTables(m_tables, *m_settings);
-    m_receiver = std::make_unique<QUdpSocket>();
-    QVERIFY(m_receiver->bind(QHostAddress::AnyIPv4, kPort, QUdpSocket::ShareAddress));
+    m_rig = std::make_unique<SenderWindowRig>(*m_settings, kPort);
+    QVERIFY2(m_rig->bound, "a receiver is bound only inside a private network namespace");
     StartService();
     OpenWindow();
 }
 
 void ServiceEditorTest::cleanup() {
-    m_comm.reset();
+    if (m_rig) m_rig->comm.reset();
     m_editor.reset();
-    m_window.reset();
+    m_rig.reset();
     if (m_service) {
         m_service->terminate();
         if (!m_service->waitForFinished(10000)) m_service->kill();
         m_service.reset();
     }
-    m_receiver.reset();
     m_settings.reset();
-}
-
-QList<Received> ServiceEditorTest::Receive(int count, int timeoutMs) {
-    QList<Received> packets;
-    QElapsedTimer timer;
-    timer.start();
-    while (packets.size() < count && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        while (m_receiver->hasPendingDatagrams()) {
-            const QByteArray data = m_receiver->receiveDatagram().data();
-            if (data.size() != 50) continue;
-            auto byte = [&data](int i) { return static_cast<unsigned char>(data[i]); };
-            packets.append({byte(9), byte(8), byte(10), byte(11), data.mid(12, 20),
-                            byte(32) | byte(33) << 8 | byte(34) << 16});
-        }
-    }
-    return packets;
 }
 
 void ServiceEditorTest::WindowSendsNothingItself() {
     QCOMPARE(Panel(2), QStringLiteral("Service: Using UDP:%1").arg(kPort));
-    QVERIFY(!m_comm->Sending());
+    QVERIFY(!m_rig->comm->Sending());
     // Only the service sends: about three packets a second, one cycle.
     Receive(1);
-    const QList<Received> packets = Receive(100, 4000);
+    const QList<ReceivedPacket> packets = Receive(100, 4000);
     QVERIFY2(packets.size() >= 9 && packets.size() <= 14, qPrintable(QString::number(packets.size())));
     for (qsizetype i = 1; i < packets.size(); ++i) {
         const int previous = packets[i - 1].clock;
         QCOMPARE(packets[i].clock, previous == 1 ? 2 : previous == 2 ? 4 : previous == 4 ? 7 : 1);
     }
     QTRY_VERIFY(Panel(1).startsWith("Sending to Clock Number "));
-    QVERIFY(m_boxes.shown.empty());
+    QVERIFY(m_rig->boxes.shown.empty());
 }
 
 void ServiceEditorTest::ApplyReachesTheWireThroughTheService() {
-    QCOMPARE(Receive(3).size(), 3);
-    m_window->findChild<QComboBox*>("TimeZone")->setCurrentIndex(8);
-    m_window->findChild<QComboBox*>("Daylight")->setCurrentIndex(30);
-    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("HALL");
-    m_window->findChild<QLineEdit*>("Duration")->setText("1:30");
-    while (m_receiver->hasPendingDatagrams()) m_receiver->receiveDatagram();
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    QVERIFY(m_rig->ApplyEditOfGroupB());
     // The hand-off ended when the service's sender took the group.
-    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(m_rig->tables.PendingGroup, int16_t(-1));
 
-    const QList<Received> packets = Receive(4);
+    const QList<ReceivedPacket> packets = Receive(4);
     QCOMPARE(packets.size(), 4);
-    QList<int> clocks;
-    for (const Received& p : packets) clocks << p.clock;
-    QCOMPARE(clocks.mid(clocks.indexOf(4), 2), QList<int>({4, 7}));
-    for (const Received& p : packets) {
-        if (p.clock != 4 && p.clock != 7) continue;
-        QCOMPARE(p.zone, 27);
-        QCOMPARE(p.daylight, 30);
-        QCOMPARE(p.text, QByteArray("        HALL        "));
-        QCOMPARE(p.duration, 90);
-    }
-    QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t8\t30\tHALL\t00:01:30"));
-    QVERIFY(m_boxes.shown.empty());
+    QCOMPARE(EditedGroupFaults(packets), QString());
+    QCOMPARE(m_settings->Read("Group-B", ""), kEditedGroupB);
+    QVERIFY(m_rig->boxes.shown.empty());
 }
 
 void ServiceEditorTest::CommandReachesEachClockOnce() {
-    m_tables.MfgMode = -1;
-    QCOMPARE(Receive(2).size(), 2);
-    QTest::keyClick(m_window->focusWidget() ? m_window->focusWidget() : m_window.get(), Qt::Key_F6);
-    const QList<Received> packets = Receive(9);
+    // From the hand-off on: B's clocks with the code once, then everything without it.
+    const QList<ReceivedPacket> packets = m_rig->CommandPass();
     QCOMPARE(packets.size(), 9);
-    const qsizetype first =
-        std::find_if(packets.begin(), packets.end(), [](const Received& p) { return p.command == 172; }) -
-        packets.begin();
-    QVERIFY(first < packets.size());
-    QList<QPair<int, int>> sent;
-    for (qsizetype i = first; i < packets.size(); ++i)
-        sent << qMakePair(packets[i].clock, packets[i].command);
-    QVERIFY(sent.size() >= 4);
-    QList<QPair<int, int>> expected = {{4, 172}, {7, 172}};
-    while (expected.size() < sent.size()) {
-        for (int clock : {1, 2, 4, 7}) expected << qMakePair(clock, 0);
-    }
-    QCOMPARE(sent, expected.mid(0, sent.size()));
+    QCOMPARE(CommandPassFaults(packets), QString());
 }
 
 void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
@@ -250,27 +175,27 @@ void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
     m_service->kill();
     m_service->waitForFinished();
     QTRY_COMPARE(Panel(1), QString(kServiceGoneText));
-    QVERIFY(m_boxes.shown.empty());
+    QVERIFY(m_rig->boxes.shown.empty());
 
-    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("NEW");
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
-    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
-    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    m_rig->window->findChild<QComboBox*>("TextDisplay")->setEditText("NEW");
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
+    QTRY_COMPARE(m_rig->boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown[0].text, std::string(kServiceGoneMessage));
     QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tNEW\t0"));
     // Nothing from this window while the service is away.
-    while (m_receiver->hasPendingDatagrams()) m_receiver->receiveDatagram();
+    m_rig->receiver.Drain();
     QCOMPARE(Receive(1, 1500).size(), 0);
 
     // A restarted service reads the applied group and the window edits for it again.
     StartService();
     QTRY_VERIFY_WITH_TIMEOUT(m_editor->Connected(), 8000);
     QTRY_VERIFY(Panel(1).startsWith("Sending to Clock Number "));
-    const QList<Received> packets = Receive(8);
+    const QList<ReceivedPacket> packets = Receive(8);
     QCOMPARE(packets.size(), 8);
-    for (const Received& p : packets) {
+    for (const ReceivedPacket& p : packets) {
         if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        NEW         "));
     }
-    QCOMPARE(m_boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown.size(), size_t(1));
 }
 
 void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
@@ -278,19 +203,19 @@ void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
     ::kill(static_cast<pid_t>(m_service->processId()), SIGSTOP);
     QElapsedTimer waited;
     waited.start();
-    m_window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
-    m_window->findChild<QPushButton*>("ApplyButton")->click();
+    m_rig->window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
+    m_rig->window->findChild<QPushButton*>("ApplyButton")->click();
     QVERIFY2(waited.elapsed() < 15000, "the hand-off waited too long for a stuck service");
-    QCOMPARE(m_tables.PendingGroup, int16_t(-1));
+    QCOMPARE(m_rig->tables.PendingGroup, int16_t(-1));
     QCOMPARE(Panel(1), QString(kServiceGoneText));
-    QTRY_COMPARE(m_boxes.shown.size(), size_t(1));
-    QCOMPARE(m_boxes.shown[0].text, std::string(kServiceGoneMessage));
+    QTRY_COMPARE(m_rig->boxes.shown.size(), size_t(1));
+    QCOMPARE(m_rig->boxes.shown[0].text, std::string(kServiceGoneMessage));
     QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tSTUCK\t0"));
     ::kill(static_cast<pid_t>(m_service->processId()), SIGCONT);
 }
 
 void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
-    GroupRecord changed = m_tables.Groups[1];
+    GroupRecord changed = m_rig->tables.Groups[1];
     changed.DisplayText = "BAD";
     const QByteArray good = Frame(HandOffMessage{1, changed});
     struct Case {
@@ -309,7 +234,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
          "the display text is longer than 20 characters"},
         {"a foreign protocol", "GET / HTTP/1.1\r\n\r\n", "message of 1195725856 bytes"},
         {"another version", Frame(HelloMessage{"x", ""}, 9),
-         "message format 9 where this program speaks format 1"},
+         "message format 9 where this program speaks format 2"},
     };
     const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
     for (const Case& c : cases) {
@@ -324,9 +249,9 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
         QVERIFY2(m_serviceLog.contains(c.logged), qPrintable(QString(c.name) + ": " + m_serviceLog));
         m_serviceLog.clear();
     }
-    const QList<Received> packets = Receive(8);
+    const QList<ReceivedPacket> packets = Receive(8);
     QCOMPARE(packets.size(), 8);
-    for (const Received& p : packets) {
+    for (const ReceivedPacket& p : packets) {
         if (p.clock == 4 || p.clock == 7) QCOMPARE(p.text, QByteArray("        OLD         "));
     }
     // The window's own link is not disturbed.
@@ -334,7 +259,7 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
 }
 
 void ServiceEditorTest::OtherVersionsRefuseEachOther() {
-    // A service of another format answers this window's greeting, from its own thread
+    // A service of the first format answers this window's greeting, from its own thread
     // as another process would, while the window waits for the answer.
     const QString name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("other-version.socket");
     QLocalServer::removeServer(name);
@@ -344,7 +269,7 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
         listening = server.listen(name);
         if (!listening || !server.waitForNewConnection(5000)) return;
         QLocalSocket* socket = server.nextPendingConnection();
-        socket->write(Frame(HelloMessage{"VelmKronvex-M 9.0", "Using UDP:1"}, 2));
+        socket->write(Frame(HelloMessage{"VelmKronvex-M 2.1", "Using UDP:1"}, 1));
         socket->waitForBytesWritten(2000);
         socket->waitForDisconnected(3000);
     });
@@ -358,10 +283,37 @@ void ServiceEditorTest::OtherVersionsRefuseEachOther() {
     QCOMPARE(
         boxes.shown[0].text,
         std::string("The service that sends to the clocks for these settings cannot work with this window:\r"
-                    "message format 2 where this program speaks format 1\r"
+                    "message format 1 where this program speaks format 2\r"
                     "This window does not send to the clocks itself while that service runs."));
     QVERIFY(panels.history.empty());
     other.join();
+}
+
+void ServiceEditorTest::ImportShowsAtTheNextGroupSwitch() {
+    QComboBox* text = m_rig->window->findChild<QComboBox*>("TextDisplay");
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QProcess import;
+    import.start(VK_PROGRAM_PATH, {"--import-groups", "-"});
+    QVERIFY(import.waitForStarted());
+    import.write("A=10-11\t8\t30\tIMPORTED\t0\n");
+    import.closeWriteChannel();
+    QVERIFY(import.waitForFinished(20000));
+    QCOMPARE(import.exitCode(), 0);
+    QTRY_COMPARE(m_rig->tables.Groups[0].DisplayText, std::string("IMPORTED"));
+    // The shown group B stays as it is until the operator switches.
+    QCOMPARE(text->currentText(), QString("OLD"));
+    QComboBox* letter = m_rig->window->findChild<QComboBox*>("GroupLetter");
+    letter->setFocus();
+    QTest::keyClick(letter, Qt::Key_Up);
+    QCOMPARE(letter->currentText(), QString("A"));
+    QCOMPARE(text->currentText(), QString("IMPORTED"));
+    QCOMPARE(m_rig->window->findChild<QComboBox*>("GroupClockNumbers")->currentText(), QString("10-11"));
+    // The service stored it and sends it.
+    QCOMPARE(QtSettingsStore().Read("Group-A", ""), std::string("10-11\t8\t30\tIMPORTED\t0"));
+    bool sent = false;
+    for (const ReceivedPacket& p : Receive(8))
+        sent = sent || (p.clock == 10 && p.text == "      IMPORTED      ");
+    QVERIFY(sent);
 }
 
 QTEST_MAIN(ServiceEditorTest)

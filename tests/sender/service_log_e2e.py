@@ -7,45 +7,22 @@ again; a write the network refuses is logged with the system's reason.
     usage: service_log_e2e.py PROGRAM"""
 
 import os
-import shutil
 import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import write_settings  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import write_settings  # noqa: E402
+import rig  # noqa: E402
 
 PORT = 47030
 LOST = "velmkronvex: log lines are lost: cannot write the log file %s: No space left on device\n"
 
 
-def collect(receiver, seconds):
-    received = []
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            received.append(receiver.recv(4096))
-        except socket.timeout:
-            pass
-    return received
-
-
 def start(program, *words, prefix=()):
     return subprocess.Popen([*prefix, program, *words], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             text=True)
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-    try:
-        return proc.communicate(timeout=10)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        return proc.communicate()[1]
 
 
 def read(path):
@@ -75,13 +52,13 @@ def hang_up_rotates(program, receiver, folder):
     os.rename(log, log + ".1")
     proc.send_signal(signal.SIGHUP)
     time.sleep(0.5)
-    collect(receiver, 0.1)
-    after = collect(receiver, 3)
+    rig.drain(receiver)
+    after = rig.receive(receiver, 3)
     if proc.poll() is not None:
         faults.append("SIGHUP ended the service (exit %s)" % proc.returncode)
     if len(after) < 7:
         faults.append("%d packets in 3 s after SIGHUP" % len(after))
-    stderr = stop(proc)
+    stderr = rig.stop(proc)[1]
     print(stderr)
     if "Sending: Using UDP:%d" % PORT not in read(log + ".1"):
         faults.append("the moved log lacks the start: %r" % read(log + ".1"))
@@ -104,7 +81,7 @@ def full_device(program, folder):
     os.symlink(kept, log)
     proc.send_signal(signal.SIGHUP)
     time.sleep(1.0)
-    stderr = stop(proc)
+    stderr = rig.stop(proc)[1]
     print(stderr)
     if stderr.count(LOST % log) != 1:
         faults.append("the loss was not said once: %r" % stderr)
@@ -121,7 +98,7 @@ def refused_writes(program):
     inner = "ip link set lo up && exec \"$0\" --service UDP%d" % PORT
     proc = start(program, prefix=("unshare", "--net", "--", "sh", "-c", inner))
     time.sleep(2.0)
-    stderr = stop(proc)
+    stderr = rig.stop(proc)[1]
     print(stderr)
     faults = []
     if "Sending Failed to Clock Number 1" not in stderr:
@@ -136,27 +113,19 @@ def main():
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         os.environ.pop(name, None)
     os.environ["QT_FORCE_STDERR_LOGGING"] = "1"
-    folder = tempfile.mkdtemp(prefix="vk-log-")
+    folder = rig.folder("vk-log-")
     os.environ["XDG_RUNTIME_DIR"] = os.path.join(folder, "run")
     os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
     write_settings("TimeWarn=False\n")
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.1)
-    try:
-        faults = empty_path(program)
-        faults += hang_up_rotates(program, receiver, folder)
-        faults += full_device(program, folder)
-        if os.geteuid() == 0:
-            faults += refused_writes(program)
-        else:
-            print("not root: the refused writes are not tried")
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    receiver = rig.udp_receiver(PORT)
+    faults = empty_path(program)
+    faults += hang_up_rotates(program, receiver, folder)
+    faults += full_device(program, folder)
+    if os.geteuid() == 0:
+        faults += refused_writes(program)
+    else:
+        print("not root: the refused writes are not tried")
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -4,72 +4,43 @@ is mapped to a pty path that socat creates only after the service started.
     usage: service_serial_e2e.py PROGRAM"""
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import CYCLE, PACKET_SIZE, packet_faults, write_settings  # noqa: E402
-
-
-def wait_for(path, seconds):
-    deadline = time.time() + seconds
-    while not os.path.exists(path):
-        if time.time() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import CYCLE, PACKET_SIZE, packet_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
 
 
 def main():
     program = sys.argv[1]
-    if shutil.which("socat") is None:
+    if not rig.have_socat():
         print("socat not found: test skipped")
         return 77
     os.environ.pop("DISPLAY", None)
-    os.environ["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="vk-run-")
+    os.environ["XDG_RUNTIME_DIR"] = rig.folder("vk-run-")
     faults = []
-    with tempfile.TemporaryDirectory() as folder:
-        near = os.path.join(folder, "com7")
-        far = os.path.join(folder, "clocks")
-        write_settings("TimeWarn=False\nSerialDevice-COM7=%s\n" % near)
-        service = subprocess.Popen([program, "--service", "COM7"], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True)
-        socat = None
-        data = b""
-        try:
-            # Two attempts fail before the device is there.
-            time.sleep(6)
-            if service.poll() is not None:
-                faults.append("the service ended while the device was missing")
-            socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far],
-                                     stderr=subprocess.DEVNULL)
-            if not (wait_for(near, 5) and wait_for(far, 5)):
-                print("socat made no pty pair")
-                return 1
-            reader = os.open(far, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-            deadline = time.time() + 15
-            while time.time() < deadline and len(data) < 6 * PACKET_SIZE:
-                try:
-                    data += os.read(reader, 4096)
-                except BlockingIOError:
-                    time.sleep(0.02)
-            os.close(reader)
-        finally:
-            if service.poll() is None:
-                service.send_signal(signal.SIGTERM)
-            try:
-                _, log = service.communicate(timeout=10)
-            except subprocess.TimeoutExpired:
-                service.kill()
-                _, log = service.communicate()
-                faults.append("the service did not end on SIGTERM")
-            if socat is not None and socat.poll() is None:
-                socat.terminate()
-                socat.wait(5)
+    folder = rig.folder()
+    near = os.path.join(folder, "com7")
+    write_settings("TimeWarn=False\nSerialDevice-COM7=%s\n" % near)
+    service = subprocess.Popen([program, "--service", "COM7"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    pair = None
+    data = b""
+    try:
+        # Two attempts fail before the device is there.
+        time.sleep(6)
+        if service.poll() is not None:
+            faults.append("the service ended while the device was missing")
+        pair = rig.PtyPair(folder, "com7")
+        data = rig.read_line(pair.far, 15, 6 * PACKET_SIZE)
+    finally:
+        code, log = rig.stop(service)
+        if code == "hung":
+            faults.append("the service did not end on SIGTERM")
+        if pair is not None:
+            pair.close()
     print(log)
 
     packets = [data[i:i + PACKET_SIZE] for i in range(0, len(data) - PACKET_SIZE + 1, PACKET_SIZE)]
@@ -95,9 +66,7 @@ def main():
     if log.find(failed) > log.find("Sending: Using COM7"):
         faults.append("the log is out of order")
 
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

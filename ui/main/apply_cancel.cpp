@@ -55,11 +55,14 @@ void frmMain::Apply() {
             RemoveClocks(m_tables.Groups[conflict.group].Clocks, conflict);
             SendGroupNow(m_tables, conflict.group, m_pump, m_pointer);
             SaveGroup(m_settings, m_tables.Groups, conflict.group);
+            // What the clocks were told is on disk before the next question. A
+            // failure stays pending and is told when Apply ends.
+            static_cast<void>(m_settings.Flush());
             moved = true;
         } else if (answer == MessageAnswer::Cancel) {
-            // A group already handed to the sender stays as its clocks were told.
-            if (moved) FlushSettings();
             Cancel();
+            // The moves confirmed before stay, and are stored.
+            if (moved) ReportIfNotStored(m_settings.Flush());
             return;
         } else {
             RemoveClocks(edited, conflict);
@@ -78,19 +81,19 @@ void frmMain::Apply() {
     WriteIfDifferent(m_settings, keys::kGroup, LetterOfGroup(applied), "A");
     SaveGroup(m_settings, m_tables.Groups, applied);
     SaveWindowSettings();
+    // Every key of this Apply reaches the store in one write, before the group reaches the clocks.
+    const std::optional<std::string> failure = m_settings.Flush();
     SendGroupNow(m_tables, applied, m_pump, m_pointer);
-    // Every key of this Apply reaches the store in one write.
-    FlushSettings();
+    ReportIfNotStored(failure);
     // The group was just shown as applied: leaving a box here validates nothing.
     const ScopedFlag noValidation(m_validating);
     m_groupLetter->setFocus();
 }
 
-void frmMain::FlushSettings() {
-    if (const auto failure = m_settings.Flush()) {
-        m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
-                      MessageAnswer::Ok, ""});
-    }
+void frmMain::ReportIfNotStored(const std::optional<std::string>& failure) {
+    if (!failure) return;
+    m_boxes.Show({std::string(kNotStored) + "\r" + *failure, MessageButtons::Ok, MessageIcon::Exclamation,
+                  MessageAnswer::Ok, ""});
 }
 
 void frmMain::CancelButtonClick() {

@@ -6,7 +6,7 @@
 
 // What the main window's text boxes take.
 
-inline constexpr int kDisplayTextLimit = 20;
+inline constexpr int kDisplayTextLimit = kDisplayTextLength;
 
 // Texts that go into saved groups and packets: one Latin-1 byte per
 // character, and no TAB, CR or LF, which would split a saved record.

@@ -49,6 +49,9 @@ public:
     void SetHelpTopicsAction(std::function<void()> action) { m_helpTopicsAction = std::move(action); }
     // Closes every other window, the sender included, newest first.
     void SetCloseOthersAction(std::function<void()> action) { m_closeOthersAction = std::move(action); }
+    // Who checks the manufacturing password (a system service checks it itself);
+    // by default the hash in this window's store.
+    void SetPasswordCheck(std::function<bool(const QString&)> check) { m_passwordCheck = std::move(check); }
 
     [[nodiscard]] int16_t ShownGroup() const { return m_shownGroup; }
     [[nodiscard]] const GroupRecord& ShownRecord() const { return m_shownRecord; }
@@ -98,8 +101,8 @@ private:
 
     void ApplyButtonClick();
     void Apply();
-    // Writes the keys set so far; a failure is reported.
-    void FlushSettings();
+    // The operator is told when what was applied did not reach the settings store.
+    void ReportIfNotStored(const std::optional<std::string>& failure);
     void CancelButtonClick();
     void Cancel();
     void PresetsButtonClick();
@@ -156,4 +159,5 @@ private:
     std::function<void(QWidget*)> m_helpAction;
     std::function<void()> m_helpTopicsAction;
     std::function<void()> m_closeOthersAction;
+    std::function<bool(const QString&)> m_passwordCheck;
 };

@@ -144,7 +144,11 @@ void frmMain::HandleFunctionKey(int code) {
 void frmMain::RunFunctionKey(int code) {
     if (m_tables.MfgMode == 0) {
         frmMfgMode dialog(
-            this, [this](const QString& text) { return CheckMfgPassword(m_settings, text); }, m_boxes);
+            this,
+            [this](const QString& text) {
+                return m_passwordCheck ? m_passwordCheck(text) : CheckMfgPassword(m_settings, text);
+            },
+            m_boxes);
         if (dialog.exec() == QDialog::Accepted) {
             m_tables.MfgMode = -1;
             setWindowTitle(windowTitle() + kMfgTitleSuffix);

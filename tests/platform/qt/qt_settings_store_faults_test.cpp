@@ -1,18 +1,28 @@
 // The settings file on disk: written once per flush and only by a flush,
-// readable by its owner only, failures reported and tried again, and a file
-// that is not a regular file found before anything opens it.
+// readable by its owner only, failures reported and tried again, a read-only
+// file never written, the old or the new file whatever moment a write is
+// killed at, and a file that is not a regular file found before anything
+// opens it. Run by root and by an ordinary user.
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/settings_file.h"
 #include "platform/qt/qt_settings_store.h"
 
 namespace {
@@ -30,6 +40,39 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+void WriteContents(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
+
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t Mode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+// An operator's whole store: 26 groups, the histories, and many more keys,
+// so that writing it takes a while.
+Values StoreOf(const std::string& text) {
+    Values values;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const int first = (letter - 'A') * 3;
+        values.emplace_back(std::string("Group-") + letter, std::to_string(first) + "-" +
+                                                                std::to_string(first + 2) + "\t8\t30\t" +
+                                                                text + " " + letter + "\t01:30:00");
+    }
+    values.emplace_back("ClockNumberHistory", "1-3\t4\t5-9");
+    for (int i = 0; i < 1500; ++i)
+        values.emplace_back("Bulk-" + std::to_string(i), text + std::string(60, 'x'));
+    return values;
+}
+
 }  // namespace
 
 class QtSettingsStoreFaultsTest : public QObject {
@@ -42,7 +85,10 @@ private slots:
     void init();
     void cleanup();
     void writesWaitForTheFlushAndLandOwnerOnly();
-    void existingFileIsTightenedAtTheNextWrite();
+    void existingFileIsClosedToOthersAtStart_data();
+    void existingFileIsClosedToOthersAtStart();
+    void readOnlyFileIsNeverWritten();
+    void killedWritesLeaveTheOldOrTheNewFile();
     void failedFlushIsReportedAndTriedAgain();
     void malformedFileHidesNoWriteFault();
     void failureAtShutdownIsLogged();
@@ -68,11 +114,18 @@ private:
     std::optional<std::string> FailureText() const {
         return ("The settings file\r" + StorePath() + "\rcould not be written.").toStdString();
     }
+    QString ReadOnlyLogLine() const {
+        return "The settings file " + StorePath() + " is read-only: changes will not be stored.";
+    }
+    std::optional<std::string> ReadOnlyText() const {
+        return ("The settings file\r" + StorePath() + "\ris read-only.").toStdString();
+    }
     QString m_configHome;
 };
 
 void QtSettingsStoreFaultsTest::init() {
     QFile::remove(m_configHome);
+    QFile::setPermissions(m_configHome + "/VelmKronvex-M.conf", kOwnerOnly);
     QDir(m_configHome).removeRecursively();
     QVERIFY(QDir().mkpath(m_configHome));
 }
@@ -101,24 +154,131 @@ void QtSettingsStoreFaultsTest::writesWaitForTheFlushAndLandOwnerOnly() {
     QCOMPARE(after.st_ino, before.st_ino);
 }
 
-void QtSettingsStoreFaultsTest::existingFileIsTightenedAtTheNextWrite() {
-    {
-        QFile file(StorePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Settings]\nTimeWarn=False\n");
-    }
-    const auto wide =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QVERIFY(QFile::setPermissions(StorePath(), wide));
+void QtSettingsStoreFaultsTest::existingFileIsClosedToOthersAtStart_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("readable by all") << 0644 << 0600 << false;
+    QTest::newRow("writable by all") << 0666 << 0600 << false;
+    QTest::newRow("group only") << 0640 << 0600 << false;
+    QTest::newRow("owner's already") << 0600 << 0600 << false;
+    QTest::newRow("read-only for all") << 0444 << 0400 << true;
+    QTest::newRow("read-only, owner's already") << 0400 << 0400 << true;
+}
+
+// Reading alone closes the file to others: it holds the password hash. The
+// owner's own permissions are never widened.
+void QtSettingsStoreFaultsTest::existingFileIsClosedToOthersAtStart() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, readOnly);
+    WriteContents(StorePath(), "[Settings]\nTimeWarn=False\n");
+    QCOMPARE(::chmod(QFile::encodeName(StorePath()).constData(), static_cast<mode_t>(before)), 0);
+    if (readOnly) QTest::ignoreMessage(QtWarningMsg, qPrintable(ReadOnlyLogLine()));
     QtSettingsStore store;
+    QCOMPARE(Mode(StorePath()), static_cast<mode_t>(after));
     QCOMPARE(store.Read("TimeWarn", "True"), std::string("False"));
     QCOMPARE(store.Flush(), std::nullopt);
-    QCOMPARE(OwnerGroupOther(StorePath()), wide);  // reading alone changes nothing
-
+    QCOMPARE(Mode(StorePath()), static_cast<mode_t>(after));
+    QCOMPARE(Contents(StorePath()), QByteArray("[Settings]\nTimeWarn=False\n"));
+    if (readOnly) QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
     store.Write("Group", "B");
+    // Written, a file keeps its mode; a read-only one is left alone.
+    QCOMPARE(store.Flush(), readOnly ? ReadOnlyText() : std::nullopt);
+    QCOMPARE(Mode(StorePath()), static_cast<mode_t>(after));
+    QCOMPARE(Contents(StorePath()),
+             QByteArray(readOnly ? "[Settings]\nTimeWarn=False\n" : "[Settings]\nGroup=B\nTimeWarn=False\n"));
+}
+
+// A file its owner made read-only is a store that refuses writes, for root
+// too, whom the system would let write it: it is never made writable, never
+// replaced, and the refusal is logged once at start.
+void QtSettingsStoreFaultsTest::readOnlyFileIsNeverWritten() {
+    const QByteArray kStored = "[Settings]\nGroup=C\nGroup-C=5\\t0\\t0\\tKEPT\\t0\n";
+    WriteContents(StorePath(), kStored);
+    QCOMPARE(::chmod(QFile::encodeName(StorePath()).constData(), 0400), 0);
+    const ino_t inode = Inode(StorePath());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(ReadOnlyLogLine()));
+    QTest::failOnWarning(QRegularExpression("read-only"));
+    {
+        QtSettingsStore store;
+        QCOMPARE(store.Read("Group-C", ""), std::string("5\t0\t0\tKEPT\t0"));
+        store.Write("Group-C", "5\t0\t0\tCHANGED\t0");
+        QCOMPARE(store.Flush(), ReadOnlyText());
+        // What was written stays readable and pending, and is refused again.
+        QCOMPARE(store.Read("Group-C", ""), std::string("5\t0\t0\tCHANGED\t0"));
+        QCOMPARE(store.Flush(), ReadOnlyText());
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(LogLine()));
+    }
+    QCOMPARE(Contents(StorePath()), kStored);
+    QCOMPARE(Inode(StorePath()), inode);
+    QCOMPARE(Mode(StorePath()), mode_t(0400));
+    QCOMPARE(QDir(m_configHome).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"VelmKronvex-M.conf"});
+
+    // Made writable again by its owner, the file takes what is written.
+    QCOMPARE(::chmod(QFile::encodeName(StorePath()).constData(), 0600), 0);
+    QtSettingsStore store;
+    store.Write("Group", "D");
     QCOMPARE(store.Flush(), std::nullopt);
-    QCOMPARE(OwnerGroupOther(StorePath()), kOwnerOnly);
-    QCOMPARE(Contents(StorePath()), QByteArray("[Settings]\nGroup=B\nTimeWarn=False\n"));
+    QCOMPARE(Contents(StorePath()), QByteArray("[Settings]\nGroup=D\nGroup-C=5\\t0\\t0\\tKEPT\\t0\n"));
+}
+
+// Writes in child processes, each killed after a random delay, hundreds of
+// times: the file is always the old or the new one, whole.
+void QtSettingsStoreFaultsTest::killedWritesLeaveTheOldOrTheNewFile() {
+    const std::vector<Values> stores = {StoreOf("OLD"), StoreOf("NEW, LONGER TEXT")};
+    const auto writeAll = [](const Values& values) {
+        QtSettingsStore store;
+        for (const auto& [key, value] : values) store.Write(key, value);
+        return store.Flush();
+    };
+    std::vector<QByteArray> texts;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(writeAll(stores[static_cast<size_t>(i % 2)]), std::nullopt);
+        if (i < 2) texts.push_back(Contents(StorePath()));
+    }
+    // The kills fall before, during and after a write.
+    const qint64 longestUs = timer.nsecsElapsed() / 1000 / 10 * 3 / 2;
+    QVERIFY(texts[0] != texts[1]);
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<qint64> delay(0, longestUs);
+    int killedMidway = 0;
+    int replaced = 0;
+    for (int run = 0; run < 300; ++run) {
+        const QByteArray& before = texts[static_cast<size_t>(run % 2)];
+        const QByteArray& after = texts[static_cast<size_t>((run + 1) % 2)];
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            static_cast<void>(writeAll(stores[static_cast<size_t>((run + 1) % 2)]));
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFSIGNALED(status)) ++killedMidway;
+        const QByteArray now = Contents(StorePath());
+        QVERIFY2(now == before || now == after,
+                 qPrintable(QString("run %1: %2 bytes").arg(run).arg(now.size())));
+        // And it reads as a whole store.
+        const SettingsFileText read = SettingsFileText::Parse(now.toStdString());
+        QCOMPARE(read.Keys().size(), stores[0].size());
+        if (now == after) ++replaced;
+        if (now != after) WriteContents(StorePath(), after);
+        // A lock whose holder died before naming itself would hold for
+        // QLockFile's stale time; the next writer of this test breaks it at once.
+        QFile::remove(StorePath() + ".lock");
+    }
+    // Enough kills must land while a write runs, and enough writes finish, or the test proves nothing.
+    QVERIFY2(killedMidway > 300 / 4, qPrintable(QString::number(killedMidway)));
+    QVERIFY2(replaced > 300 / 10, qPrintable(QString::number(replaced)));
+    QCOMPARE(writeAll(stores[0]), std::nullopt);
+    QCOMPARE(Contents(StorePath()), texts[0]);
 }
 
 void QtSettingsStoreFaultsTest::failedFlushIsReportedAndTriedAgain() {

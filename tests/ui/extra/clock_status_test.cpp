@@ -11,6 +11,7 @@
 #include "fakes.h"
 #include "link/send_cycle.h"
 #include "platform/memory_settings_store.h"
+#include "sender_rig.h"
 #include "ui/extra/frmClockStatus.h"
 
 namespace {
@@ -19,19 +20,15 @@ namespace {
 constexpr int64_t kPacketMs = 1710494813000;
 
 // A sender on fakes reporting to a status model, with groups A {1, 2} and C {5}.
-struct Rig {
+struct Rig : SenderRig {
     Rig() {
-        tables.PendingGroup = -1;
+        SetGroup(0, {1, 2});
+        SetGroup(2, {5});
         for (int16_t g = 0; g < kGroupCount; ++g) {
-            GroupRecord& group = tables.Groups[g];
-            if (g == 0) group.Clocks[1] = group.Clocks[2] = -1;
-            if (g == 2) group.Clocks[5] = -1;
-            group.DisplayText = g == 0 ? "LOBBY" : "HALL 2";
-            group.Duration = 5400;
-            FindFirstClock(tables.Groups, g);
-            tables.SendGroups[g] = group;
+            tables.Groups[g].DisplayText = g == 0 ? "LOBBY" : "HALL 2";
+            tables.Groups[g].Duration = 5400;
+            tables.SendGroups[g] = tables.Groups[g];
         }
-        sender = std::make_unique<Sender>(tables, clocks, panels, serial, udp, timer);
         sender->SetStatus(&status);
         sender->SetUp("COM3", boxes);
     }
@@ -43,16 +40,8 @@ struct Rig {
         return window;
     }
 
-    ClockTables tables;
-    FakeClocks clocks;
-    RecordingPanels panels;
-    RecordingSerial serial;
-    RecordingUdp udp;
-    FakeTimer timer;
-    ScriptedMessageBoxes boxes;
     ClockStatus status;
     MemorySettingsStore settings;
-    std::unique_ptr<Sender> sender;
     int64_t nowMs = kPacketMs + 2500;
 };
 

@@ -76,9 +76,7 @@ private slots:
 
 void ApplyMfgTest::MovingClocksYesThenNo() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "C";
-    rig.Store('B', "7-8\t0\t0\t\t0");
-    rig.Store('D', "9\t0\t0\t\t0");
+    rig.Store(kClocksToMoveIntoC);
     rig.Open();
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::No};
     std::string groupBAtSecondQuestion;
@@ -119,10 +117,8 @@ void ApplyMfgTest::MovingClocksYesThenNo() {
 
 void ApplyMfgTest::MovingClocksYesThenCancel() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "C";
-    rig.Store('B', "7-8\t0\t0\t\t0");
+    rig.Store(kClocksToMoveIntoC);
     rig.Store('C', "1\t0\t0\tOLD\t0");
-    rig.Store('D', "9\t0\t0\t\t0");
     rig.Open();
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
     rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-9");
@@ -189,9 +185,7 @@ void ApplyMfgTest::RewrittenListAsksNothingAndIsHandedOver() {
 
 void ApplyMfgTest::ApplyServesTheGroupNext() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "B";
-    rig.Store('A', "1-2\t0\t0\tA\t0");
-    rig.Store('B', "4,7\t0\t0\tOLD\t0");
+    rig.Store(kGroupBShown);
     rig.Open();
     rig.sender->Tick();  // clock 1
     rig.Combo("TimeZone")->setCurrentIndex(8);
@@ -202,12 +196,9 @@ void ApplyMfgTest::ApplyServesTheGroupNext() {
     for (int i = 0; i < 3; ++i) rig.sender->Tick();
 
     QCOMPARE(rig.SentClocks(), std::vector<int>({1, 4, 7, 1, 2}));
-    const std::vector<uint8_t>& packet = rig.udp.datagrams[1];
-    QCOMPARE(int(packet[10]), 27);
-    QCOMPARE(int(packet[11]), 30);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&packet[12]), 20), QByteArray("        HALL        "));
-    QCOMPARE(int(packet[32]), 90);
-    QCOMPARE(rig.settings.values["Group-B"], std::string("4,7\t8\t30\tHALL\t00:01:30"));
+    QCOMPARE(rig.SentPackets().size(), 5);
+    QCOMPARE(EditedGroupFaults(rig.SentPackets()), QString());
+    QCOMPARE(rig.settings.values["Group-B"], kEditedGroupB);
     QCOMPARE(rig.Items("TextDisplay").value(0), QString("HALL"));
 }
 
@@ -240,9 +231,7 @@ void ApplyMfgTest::CancelRestoresShownRecord() {
 
 void ApplyMfgTest::FirstKeyUnlocksThenSends() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "B";
-    rig.Store('A', "1\t0\t0\t\t0");
-    rig.Store('B', "4,7\t0\t0\t\t0");
+    rig.Store(kGroupBShown);
     rig.Open();
 
     AnswerPasswordDialog({"pelwick"});
@@ -257,7 +246,7 @@ void ApplyMfgTest::FirstKeyUnlocksThenSends() {
     std::vector<std::pair<int, int>> sent;
     for (const auto& packet : rig.udp.datagrams) sent.emplace_back(packet[9], packet[8]);
     // Every clock of B gets the code once in that pass, and 0 afterwards.
-    const std::vector<std::pair<int, int>> expected = {{4, 172}, {7, 172}, {1, 0}, {4, 0}, {7, 0}, {1, 0}};
+    const std::vector<std::pair<int, int>> expected = {{4, 172}, {7, 172}, {1, 0}, {2, 0}, {4, 0}, {7, 0}};
     QCOMPARE(sent, expected);
     QCOMPARE(rig.window->windowTitle().count("MANUFACTURING"), 1);
 }
@@ -514,9 +503,7 @@ void ApplyMfgTest::EnterInPaddedTextLeavesTheWindowClean() {
 
 void ApplyMfgTest::ExitDuringApplyClosesAfterIt() {
     MainWindowRig rig;
-    rig.settings.values["Group"] = "C";
-    rig.Store('B', "7-8\t0\t0\t\t0");
-    rig.Store('D', "9\t0\t0\t\t0");
+    rig.Store(kClocksToMoveIntoC);
     rig.Open();
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-9");

@@ -1,5 +1,6 @@
-// The main window and the settings store: one flush per operation, a store
-// that fails is reported, and durations the store cannot hold are refused.
+// The main window and the settings store: one flush per operation and one per
+// confirmed move, a store that fails is reported, and durations the store
+// cannot hold are refused.
 
 #include <QTest>
 
@@ -23,7 +24,9 @@ class ApplyStoreTest : public QObject {
 
 private slots:
     void ApplyFlushesOnceAfterEveryKey();
-    void ApplyThatMovesClocksStillFlushesOnce();
+    void ConfirmedMovesAreStoredBeforeTheNextQuestion();
+    void CancelStoresTheMovesConfirmedBefore();
+    void FailedStoreDuringMovesIsToldOnce();
     void FailedFlushAfterApplyIsReported();
     void SwitchingGroupsFlushesTheLetter();
     void DurationBeyondTheStoreIsRefusedByApply_data();
@@ -46,21 +49,79 @@ void ApplyStoreTest::ApplyFlushesOnceAfterEveryKey() {
     QVERIFY(rig.boxes.shown.empty());
 }
 
-void ApplyStoreTest::ApplyThatMovesClocksStillFlushesOnce() {
+// A move the operator confirmed is stored before the next question: the clocks
+// of the group that gave them up were told at once.
+void ApplyStoreTest::ConfirmedMovesAreStoredBeforeTheNextQuestion() {
     MainWindowRig rig;
     rig.settings.values["Group"] = "C";
     rig.Store('A', "1\t0\t0\t\t0");
     rig.Store('B', "2\t0\t0\t\t0");
     rig.Open();
+    std::vector<bool> allFlushedWhenAsked;
+    rig.boxes.onShow = [&](const MessageRequest&) {
+        allFlushedWhenAsked.push_back(rig.settings.flushedWrites == rig.settings.writes.size());
+    };
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     rig.TypeInto(rig.Combo("GroupClockNumbers"), "1-2");
     rig.Button("ApplyButton")->click();
     QCOMPARE(rig.boxes.shown.size(), size_t(2));
+    QCOMPARE(allFlushedWhenAsked, (std::vector<bool>{true, true}));
     QCOMPARE(rig.settings.values["Group-A"], std::string("\t0\t0\t\t0"));
     QCOMPARE(rig.settings.values["Group-B"], std::string("\t0\t0\t\t0"));
     QCOMPARE(rig.settings.values["Group-C"], std::string("1-2\t0\t0\t\t0"));
-    QCOMPARE(rig.settings.flushes, 1);
+    // One flush for each confirmed move, one for the rest of Apply.
+    QCOMPARE(rig.settings.flushes, 3);
     QCOMPARE(rig.settings.flushedWrites, rig.settings.writes.size());
+}
+
+struct CancelCase {
+    const char* name;
+    std::deque<MessageAnswer> answers;
+    std::string groupA;  // as stored afterwards
+    int flushes;
+};
+
+// Cancel ends Apply; a move confirmed before it stays, and is stored.
+void ApplyStoreTest::CancelStoresTheMovesConfirmedBefore() {
+    const CancelCase kCases[] = {
+        {"cancel at once", {MessageAnswer::Cancel}, "1\t0\t0\t\t0", 0},
+        {"yes, then cancel", {MessageAnswer::Yes, MessageAnswer::Cancel}, "\t0\t0\t\t0", 2},
+    };
+    for (const CancelCase& c : kCases) {
+        MainWindowRig rig;
+        rig.settings.values["Group"] = "C";
+        rig.Store('A', "1\t0\t0\t\t0");
+        rig.Store('B', "2\t0\t0\t\t0");
+        rig.Store('C', "3\t0\t0\t\t0");
+        rig.Open();
+        rig.boxes.answers = c.answers;
+        rig.TypeInto(rig.Combo("GroupClockNumbers"), "1-3");
+        rig.Button("ApplyButton")->click();
+        QVERIFY2(rig.boxes.shown.size() == c.answers.size(), c.name);
+        QVERIFY2(rig.settings.values["Group-A"] == c.groupA, c.name);
+        QVERIFY2(rig.settings.values["Group-C"] == "3\t0\t0\t\t0", c.name);
+        QVERIFY2(rig.settings.flushes == c.flushes, c.name);
+        QVERIFY2(rig.settings.flushedWrites == rig.settings.writes.size(), c.name);
+    }
+}
+
+// A store that fails while moves are confirmed is told once, when Apply ends.
+void ApplyStoreTest::FailedStoreDuringMovesIsToldOnce() {
+    const std::deque<MessageAnswer> kAnswers[] = {{MessageAnswer::Yes, MessageAnswer::Yes},
+                                                  {MessageAnswer::Yes, MessageAnswer::Cancel}};
+    for (const std::deque<MessageAnswer>& answers : kAnswers) {
+        MainWindowRig rig;
+        rig.settings.values["Group"] = "C";
+        rig.Store('A', "1\t0\t0\t\t0");
+        rig.Store('B', "2\t0\t0\t\t0");
+        rig.Open();
+        rig.settings.failFlush = kStoreFailure;
+        rig.boxes.answers = answers;
+        rig.TypeInto(rig.Combo("GroupClockNumbers"), "1-2");
+        rig.Button("ApplyButton")->click();
+        QCOMPARE(rig.boxes.shown.size(), size_t(3));
+        QCOMPARE(rig.boxes.shown[2].text, "The change was not stored in the settings.\r" + kStoreFailure);
+    }
 }
 
 void ApplyStoreTest::FailedFlushAfterApplyIsReported() {

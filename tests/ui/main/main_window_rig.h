@@ -13,6 +13,7 @@
 #include "fakes.h"
 #include "link/send_cycle.h"
 #include "platform/memory_settings_store.h"
+#include "tests/e2e/apply_rig.h"
 #include "ui/main/frmMain.h"
 
 // The main window on an in-memory store, with a sender on fakes whose ticks
@@ -31,6 +32,10 @@ struct MainWindowRig {
     // Stores a group record as an earlier run would have saved it.
     void Store(char letter, const std::string& record) {
         settings.values[std::string("Group-") + letter] = record;
+    }
+    // Stores one of the shared set-ups as an earlier run would have saved it.
+    void Store(const StoredSettings& stored) {
+        for (const auto& [key, value] : stored) settings.values[key] = value;
     }
 
     frmMain& Open(bool activate = true) {
@@ -67,6 +72,16 @@ struct MainWindowRig {
         std::vector<int> numbers;
         for (size_t i = from; i < udp.datagrams.size(); ++i) numbers.push_back(udp.datagrams[i][9]);
         return numbers;
+    }
+
+    // The packets sent, as the clocks read them.
+    [[nodiscard]] QList<ReceivedPacket> SentPackets() const {
+        QList<ReceivedPacket> packets;
+        for (const std::vector<uint8_t>& datagram : udp.datagrams) {
+            const QByteArray data(reinterpret_cast<const char*>(datagram.data()), qsizetype(datagram.size()));
+            if (auto packet = ReceivedPacket::From(data)) packets << *packet;
+        }
+        return packets;
     }
 
     [[nodiscard]] QStringList Items(const char* name) const {

@@ -13,6 +13,38 @@
 #include "platform/qt/qt_settings_store.h"
 #include "presets/frmPresets.h"
 
+namespace {
+
+// A presets file of one line, in the folder given.
+QString WritePresets(const QTemporaryDir& directory, const QByteArray& line) {
+    const QString path = QDir(directory.path()).filePath("VelmKronvex-Presets.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) qWarning("presets file not written");
+    file.write(line);
+    return path;
+}
+
+// Clicks the main window's Presets button, which opens the real dialog on the
+// file at `path`, and chooses Select there.
+void SelectPreset(MainWindowRig& rig, SettingsStore& store, const QString& path) {
+    QtFileSystem files;
+    frmMain& window = *rig.window;
+    window.SetPresetsAction([&] {
+        frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), store,
+                           rig.boxes, files, PresetsPlace{path.toStdString(), {}, false}, [](QWidget*) {});
+        presets.exec();
+        return presets.Chosen();
+    });
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>("SelectButton")->click();
+    });
+    rig.Button("PresetsButton")->click();
+}
+
+}  // namespace
+
 class PresetsIntegrationTest : public QObject {
     Q_OBJECT
 
@@ -31,28 +63,12 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged_data() {
 void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
     QFETCH(QString, record);
     QTemporaryDir directory;
-    const QString path = QDir(directory.path()).filePath("VelmKronvex-Presets.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"Lobby\",8,30,\"WELCOME\"\r\n");
-    file.close();
+    const QString path = WritePresets(directory, "\"Lobby\",8,30,\"WELCOME\"\r\n");
 
     MainWindowRig rig;
-    QtFileSystem files;
     rig.Store('A', record.toStdString());
     frmMain& window = rig.Open();
-    window.SetPresetsAction([&] {
-        frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), rig.settings,
-                           rig.boxes, files, PresetsPlace{path.toStdString(), {}, false}, [](QWidget*) {});
-        presets.exec();
-        return presets.Chosen();
-    });
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        dialog->findChild<QPushButton*>("SelectButton")->click();
-    });
-    rig.Button("PresetsButton")->click();
+    SelectPreset(rig, rig.settings, path);
 
     QCOMPARE(rig.Combo("TimeZone")->currentIndex(), 8);
     QCOMPARE(rig.Combo("Daylight")->currentIndex(), 30);
@@ -69,32 +85,15 @@ void PresetsIntegrationTest::SelectMarksTheGroupChanged() {
 // the settings file.
 void PresetsIntegrationTest::PresetTextWithTabCannotDamageTheGroup() {
     QTemporaryDir directory;
-    const QString path = QDir(directory.path()).filePath("VelmKronvex-Presets.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"Lobby\",8,30,\"WEL\tCOME\"\r\n");
-    file.close();
+    const QString path = WritePresets(directory, "\"Lobby\",8,30,\"WEL\tCOME\"\r\n");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory.path()));
     {
         QtSettingsStore store;
         store.Write("Group-A", "1\t0\t0\tOLD\t0");
         MainWindowRig rig;
         rig.fileStore = &store;
-        QtFileSystem files;
-        frmMain& window = rig.Open();
-        window.SetPresetsAction([&] {
-            frmPresets presets(&window, window.TimeZone(), window.Daylight(), window.TextDisplay(), store,
-                               rig.boxes, files, PresetsPlace{path.toStdString(), {}, false},
-                               [](QWidget*) {});
-            presets.exec();
-            return presets.Chosen();
-        });
-        QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            dialog->findChild<QPushButton*>("SelectButton")->click();
-        });
-        rig.Button("PresetsButton")->click();
+        rig.Open();
+        SelectPreset(rig, store, path);
         QCOMPARE(rig.Combo("TextDisplay")->currentText(), QString("WEL COME"));
         QCOMPARE(rig.Items("TextDisplay").value(0), QString("WEL COME"));
         rig.Button("ApplyButton")->click();

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""`velmkronvex --service` hands its process over to the widget-free program:
+the same PID goes on as velmkronvex-service, sends, and has neither Qt Widgets
+nor Qt Gui mapped. A window program without the widget-free one beside it
+runs the service itself, as before.
+    usage: lean_service_e2e.py PROGRAM"""
+
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+PORT = 47070
+
+
+def run_service(program, receiver):
+    """Starts the service, waits for its first packet; its executable and Qt libraries."""
+    proc = subprocess.Popen([program, "--service", "UDP%d" % PORT], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.time() + 20
+        got = False
+        while time.time() < deadline and not got:
+            try:
+                got = len(receiver.recv(100)) == 50
+            except socket.timeout:
+                pass
+        executable = os.readlink("/proc/%d/exe" % proc.pid)
+        with open("/proc/%d/maps" % proc.pid) as f:
+            libraries = sorted({line.split("/")[-1].split(".so")[0] for line in f if "libQt6" in line})
+    finally:
+        proc.terminate()
+        code = proc.wait(10)
+    return got, executable, libraries, code
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    folder = tempfile.mkdtemp(prefix="vk-lean-")
+    faults = []
+    try:
+        os.environ.update(XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=os.path.join(folder, "run"))
+        os.makedirs(os.environ["XDG_CONFIG_HOME"])
+        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
+        with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "VelmKronvex-M.conf"), "w") as f:
+            f.write("[Settings]\nGroup-A=1-2\\t8\\t30\\tLOBBY\\t0\n")
+        receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        receiver.bind(("", PORT))
+        receiver.settimeout(0.2)
+
+        got, executable, libraries, code = run_service(program, receiver)
+        lean = os.path.join(os.path.dirname(program), "velmkronvex-service")
+        if not got:
+            faults.append("the service did not send")
+        if executable != lean:
+            faults.append("the service's process runs %s, not %s" % (executable, lean))
+        if "libQt6Widgets" in libraries or "libQt6Gui" in libraries:
+            faults.append("the service has mapped %s" % libraries)
+        if code != 0:
+            faults.append("the service ended with %s" % code)
+
+        # Alone in a folder, the window program runs the service itself.
+        alone = os.path.join(folder, "alone")
+        os.makedirs(alone)
+        shutil.copy2(program, alone)
+        got, executable, libraries, code = run_service(os.path.join(alone, "velmkronvex"), receiver)
+        if not got or executable != os.path.join(alone, "velmkronvex") or code != 0:
+            faults.append("without the widget-free program: sent %s, ran %s, ended %s" % (got, executable, code))
+        receiver.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    for fault in faults:
+        print("FAULT:", fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
