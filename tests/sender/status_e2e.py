@@ -20,8 +20,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "link"))
-from e2e_common import write_settings  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import write_settings  # noqa: E402
 
 PORT = 47020
 SYNCED = {"VK_FAKE_MAXERROR_US": "1200", "VK_FAKE_ESTERROR_US": "500"}
