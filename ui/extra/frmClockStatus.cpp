@@ -46,6 +46,7 @@ QString UtcText(int64_t ms) {
 // A read-only table of whole rows: one stop for Tab, the arrows move inside.
 void SetUpTable(QTableView* table, QAbstractItemModel* model, int rowHeight) {
     table->setModel(model);
+    table->setItemDelegate(new PlainTextDelegate(table));
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -342,7 +343,7 @@ void frmClockStatus::RefreshTimes() {
     }
     SetText(m_progress, text);
     m_clockModel->RefreshAges(VisibleClockRows());
-    m_groupModel->Sync();
+    m_groupModel->RefreshTimes();
 }
 
 // The clock table's rows on screen, as rows of the clock model.
