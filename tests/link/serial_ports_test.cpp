@@ -426,7 +426,7 @@ TEST(SerialConsoleNames, ComparedByKernelName) {
     EXPECT_FALSE(IsSystemConsole("/dev/ttyS0", {}));
 }
 
-TEST(SerialOpenFailure, TheSenderShowsTheSpecifiedLineAndThenTheDevice) {
+TEST(SerialOpenFailure, TheSenderShowsTheCannotBeOpenedLineAndThenTheDevice) {
 #ifdef _WIN32
     GTEST_SKIP() << "on Windows COM<n> opens the port of that name: no device is mapped to it";
 #endif

@@ -204,7 +204,9 @@ def make_directories():
     """As systemd makes StateDirectory= and RuntimeDirectory= for the unit."""
     for top in ("/var/lib", "/run"):
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0755", "tmpfs", top], check=True)
-    os.makedirs("/run/lock", mode=0o1777)
+    # As the system has it: every user's line locks.
+    os.makedirs("/run/lock")
+    os.chmod("/run/lock", 0o1777)
     service = pwd.getpwnam("velmkronvex")
     for path, mode in ((STATE, 0o750), (RUNTIME, 0o770)):
         os.makedirs(path)

@@ -353,7 +353,9 @@ private slots:
                                  QCOMPARE(Find<QComboBox>(edit, "Daylight")->currentIndex(), 30);
                                  QCOMPARE(Find<QComboBox>(edit, "TextDisplay")->currentText(),
                                           QStringLiteral("WELCOME"));
-                                 QCOMPARE(QApplication::focusWidget(), name);
+                                 // The focus arrives with the window's activation, later on a loaded machine.
+                                 QVERIFY(QTest::qWaitForWindowActive(edit));
+                                 QTRY_COMPARE(QApplication::focusWidget(), name);
                                  QTest::keyClicks(name, "  Annex ");
                                  Find<QComboBox>(edit, "TimeZone")->setCurrentIndex(13);
                                  ClickOk(edit);
@@ -389,7 +391,8 @@ private slots:
                                  auto* name = Find<QLineEdit>(edit, "PresetName");
                                  QCOMPARE(name->text(), QStringLiteral("Beta"));
                                  QVERIFY(!name->isEnabled());
-                                 QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
+                                 QVERIFY(QTest::qWaitForWindowActive(edit));
+                                 QTRY_COMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
                                  QCOMPARE(Find<QComboBox>(edit, "TimeZone")->currentIndex(), 2);
                                  Find<QComboBox>(edit, "Daylight")->setCurrentIndex(31);
                                  Find<QComboBox>(edit, "TextDisplay")->setCurrentIndex(2);  // "CLOSED"
@@ -519,7 +522,8 @@ private slots:
                                  QTest::keyClicks(name, "Kiosk");
                                  QTest::keyClick(name, Qt::Key_Tab);
                                  QCOMPARE(m_messages.shown.size(), size_t{2});
-                                 QCOMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
+                                 QVERIFY(QTest::qWaitForWindowActive(edit));
+                                 QTRY_COMPARE(QApplication::focusWidget(), Find<QWidget>(edit, "TimeZone"));
                                  ClickOk(edit);
                              }});
         QCOMPARE(ReadFile(), QByteArray("\"Kiosk\",0,0,\"\"\r\n"));

@@ -259,7 +259,7 @@ void StartWindowsTest::WarningStatesTheClocksSynchronisation() {
     frmWarning warning(settings, nullptr, health);
     warning.show();
     QCOMPARE(LabelText(warning, "lblClockHealth"), line);
-    // The specified controls keep their places; the line lies below them, inside the window.
+    // The window's own controls keep their places; the line lies below them, inside the window.
     QCOMPARE(warning.findChild<QPushButton*>(QStringLiteral("OKButton"))->geometry(),
              TwipsRect(210, 2100, 1215, 375));
     QCOMPARE(warning.findChild<QPushButton*>(QStringLiteral("CancelButton"))->geometry(),
