@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -234,15 +235,31 @@ void QtSettingsStoreFaultsTest::killedWritesLeaveTheOldOrTheNewFile() {
         return store.Flush();
     };
     std::vector<QByteArray> texts;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 2; ++i) {
         QCOMPARE(writeAll(stores[static_cast<size_t>(i % 2)]), std::nullopt);
-        if (i < 2) texts.push_back(Contents(StorePath()));
+        texts.push_back(Contents(StorePath()));
     }
-    // The kills fall before, during and after a write.
-    const qint64 longestUs = timer.nsecsElapsed() / 1000 / 10 * 3 / 2;
     QVERIFY(texts[0] != texts[1]);
+    // The kills fall before, during and after a write: the delays span half as
+    // much again as a child process takes to start, write and end, measured
+    // the same way, so a loaded machine stretches both alike.
+    std::vector<qint64> childUs;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            static_cast<void>(writeAll(stores[static_cast<size_t>(i % 2)]));
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        childUs.push_back(timer.nsecsElapsed() / 1000);
+    }
+    QCOMPARE(Contents(StorePath()), texts[0]);
+    std::sort(childUs.begin(), childUs.end());
+    const qint64 longestUs = childUs[childUs.size() / 2] * 3 / 2;
 
     std::mt19937 random(20240611);
     std::uniform_int_distribution<qint64> delay(0, longestUs);
