@@ -23,14 +23,7 @@ MNT_DETACH = 2
 STORE = "VelmKronvex-M.conf"
 BLOCK = 4096
 
-failures = []
-checked = []
-
-
-def check(name, condition, detail=""):
-    checked.append(name)
-    if not condition:
-        failures.append(f"{name}: {detail}")
+check = rig.Checks()
 
 
 def private_tmpfs(size):
@@ -154,10 +147,7 @@ def main():
         os.close(slave)
         unmount(disk)
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"settings file: {len(checked) - len(failures)} of {len(checked)} checks held")
-    return 1 if failures else 0
+    return check.summary("settings file")
 
 
 if __name__ == "__main__":

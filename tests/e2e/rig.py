@@ -320,6 +320,26 @@ def order_faults(clocks):
     return [] if clocks == expected else ["clock order %s" % clocks]
 
 
+class Checks:
+    """A script's named checks: each one counted, each failure kept with its detail."""
+
+    def __init__(self):
+        self.checked = []
+        self.failures = []
+
+    def __call__(self, name, condition, detail=""):
+        self.checked.append(name)
+        if not condition:
+            self.failures.append(f"{name}: {detail}")
+
+    def summary(self, what):
+        """Prints the failures and how many checks held; the script's exit code."""
+        for failure in self.failures:
+            print("FAIL", failure)
+        print(f"{what}: {len(self.checked) - len(self.failures)} of {len(self.checked)} checks held")
+        return 1 if self.failures else 0
+
+
 def report(faults):
     """Prints each fault; the script's exit code (1 when there was any)."""
     for fault in faults:

@@ -14,16 +14,12 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
+
 TOOL = sys.argv[1]
 UNCHANGED = "; nothing was changed.\n"
-failures = []
-checked = []
-
-
-def check(name, condition, detail=""):
-    checked.append(name)
-    if not condition:
-        failures.append(f"{name}: {detail}")
+check = rig.Checks()
 
 
 def environment(config):
@@ -145,10 +141,7 @@ def main():
         check("entries differ", code == 1 and err.endswith("the two entries differ" + UNCHANGED), repr((code, err)))
         check("entries differ stores nothing", stored_hash(config) is None)
 
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"password tool: {len(checked) - len(failures)} of {len(checked)} checks held")
-    return 1 if failures else 0
+    return check.summary("password tool")
 
 
 if __name__ == "__main__":
