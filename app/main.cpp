@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -111,5 +112,12 @@ int main(int argc, char** argv) {
     // A request to terminate (a session ending, a service manager) closes the
     // main window the normal way, so the window settings are saved.
     const TerminationWatch termination([&program] { program.Terminate(); });
+#ifdef Q_OS_WIN
+    // Windows asks the program before the session ends (WM_QUERYENDSESSION)
+    // and ends it soon after: it ends then as Exit ends it, saving what Exit
+    // saves.
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
+                     [&program](QSessionManager&) { program.Terminate(); });
+#endif
     return QApplication::exec();
 }

@@ -27,8 +27,13 @@ endfunction()
 # Runs a command inside a private network namespace (loopback only), so that
 # broadcasts never leave this machine. Skipped (code 77) where namespaces are
 # not available.
+# Not in a cross-build: its programs would reach the network through the
+# emulator, outside any namespace this function can give them.
 function(vk_add_private_net_test name)
     cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+    if(CMAKE_CROSSCOMPILING)
+        return()
+    endif()
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-private-net-test ${ARG_COMMAND})
     # Tests that time a stream of packets run one at a time, so that they never
     # starve each other under a parallel ctest.
@@ -54,6 +59,10 @@ endfunction()
 # instead of the offscreen platform's own 800 x 600.
 function(vk_on_desktop_screen)
     foreach(test ${ARGN})
+        # A test this build leaves out (a cross-build's) needs nothing.
+        if(NOT TEST ${test})
+            continue()
+        endif()
         get_test_property(${test} ENVIRONMENT environment)
         list(FILTER environment EXCLUDE REGEX "^QT_QPA_PLATFORM=")
         set_tests_properties(${test} PROPERTIES ENVIRONMENT

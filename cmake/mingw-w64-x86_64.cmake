@@ -1,6 +1,7 @@
-# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix threads).
-# Programs built this way run here under Wine, so CTest runs them and
-# gtest_discover_tests lists their tests through it.
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (posix threads,
+# which Qt needs). Programs built this way run here under Wine, so CTest runs
+# them and gtest_discover_tests lists their tests through it. The Qt kit is
+# added to the search roots by the project (cmake/VkQtKit.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,9 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The runtime libraries are linked in, so that Wine needs no DLL search path.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 find_program(VK_WINE wine)
 if(VK_WINE)

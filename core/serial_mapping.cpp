@@ -4,6 +4,11 @@
 
 #include "settings.h"
 
+std::string WindowsPortName(int32_t comNumber) {
+    const std::string name = "COM" + std::to_string(comNumber);
+    return comNumber < 10 ? name : "\\\\.\\" + name;
+}
+
 std::string SerialDeviceKey(int32_t comNumber) {
     return keys::kSerialDevicePrefix + std::to_string(comNumber);
 }
@@ -15,7 +20,7 @@ std::string DefaultSerialDevice(int32_t comNumber) {
 std::string SerialDeviceOf(SettingsStore& store, int32_t comNumber) {
 #ifdef _WIN32
     (void)store;
-    return "COM" + std::to_string(comNumber);
+    return WindowsPortName(comNumber);
 #else
     return store.Read(SerialDeviceKey(comNumber), DefaultSerialDevice(comNumber));
 #endif

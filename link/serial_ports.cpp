@@ -160,7 +160,12 @@ std::string FormatPortList(const std::vector<PortRow>& rows, const std::string& 
         "Pseudo-terminals and devices the system does not report are listed only when a\n"
         "SerialDevice-COM<n> setting maps to them (" +
         programName + " --map-port COM<n> DEVICE).\n";
-    if (rows.empty()) return "no serial ports found\n" + footer;
+    if (rows.empty()) return FormatPortTable(rows) + footer;
+    return FormatPortTable(rows) + "\n" + footer;
+}
+
+std::string FormatPortTable(const std::vector<PortRow>& rows) {
+    if (rows.empty()) return "no serial ports found\n";
 
     std::vector<std::vector<std::string>> table = {
         {"COM", "DEVICE", "STABLE NAME", "DESCRIPTION", "MANUFACTURER", "USB ID", "SERIAL NUMBER", "ACCESS"}};
@@ -192,7 +197,7 @@ std::string FormatPortList(const std::vector<PortRow>& rows, const std::string& 
         const std::vector<std::string> advice = AccessAdvice(row.Facts);
         if (!advice.empty()) text += "\n" + ComHint(row) + ": " + Join(advice, "\n") + "\n";
     }
-    return text + "\n" + footer;
+    return text;
 }
 
 std::vector<std::string> AccessAdvice(const DeviceFacts& facts) {
@@ -234,6 +239,26 @@ std::string OpenFailureDescription(int32_t comNumber, const std::string& device,
         const std::vector<std::string> advice = AccessAdvice(facts);
         lines.insert(lines.end(), advice.begin(), advice.end());
     }
+    return Join(lines, "\r");
+}
+
+std::string WindowsOpenFailureDescription(int32_t comNumber, const std::string& portName,
+                                          const std::string& failure, const std::vector<PortRow>& ports) {
+    std::vector<std::string> lines = {portName + ": " + failure};
+    std::vector<std::string> found;
+    bool reported = false;
+    for (const PortRow& row : ports) {
+        for (const int32_t number : row.ComNumbers) {
+            if (number == comNumber) reported = true;
+            found.push_back(row.Port.Description.empty()
+                                ? ComName(number)
+                                : ComName(number) + " (" + row.Port.Description + ")");
+        }
+    }
+    // A port the system reports is there; the system's words say what is wrong with it.
+    if (!reported)
+        lines.push_back(found.empty() ? "No serial ports found."
+                                      : "Serial ports found: " + Join(found, ", ") + ".");
     return Join(lines, "\r");
 }
 
@@ -329,7 +354,14 @@ CommandOutcome MapPorts(SettingsStore& store, SerialDevices& devices,
 CommandOutcome ListPortsCommand(SettingsStore& store, SerialDevices& devices,
                                 const std::string& programName) {
     CommandOutcome outcome;
+#ifdef _WIN32
+    // COM<n> is the port's own name: no setting maps it.
+    (void)store;
+    (void)programName;
+    outcome.Out = FormatPortTable(ListPorts(devices, {}));
+#else
     outcome.Out = FormatPortList(ListPorts(devices, SerialMappings(store)), programName);
+#endif
     return outcome;
 }
 
@@ -354,9 +386,13 @@ std::optional<std::string> AdvisingSerialPort::Open() {
                               kProgramCommand);
     const std::optional<std::string> failure = m_port.Open();
     if (!failure) return failure;
+#ifdef _WIN32
+    return WindowsOpenFailureDescription(m_number, device, *failure, ListPorts(m_devices, {}));
+#else
     return OpenFailureDescription(m_number, device, *failure, m_devices.Inspect(device),
                                   mappings.contains(m_number), ListPorts(m_devices, mappings),
                                   kProgramCommand);
+#endif
 }
 
 std::optional<std::string> AdvisingSerialPort::Write(std::span<const uint8_t> bytes) {

@@ -34,8 +34,12 @@ struct PortRow {
 // to: /dev/<name> for a kernel name in the console list, or /dev/console.
 [[nodiscard]] bool IsSystemConsole(const std::string& realPath, const std::vector<std::string>& consoleNames);
 
-// The table of --list-ports, with a note per device this user cannot open.
+// The table of --list-ports, with a note per device this user cannot open,
+// and how to list a device the system does not report.
 [[nodiscard]] std::string FormatPortList(const std::vector<PortRow>& rows, const std::string& programName);
+// The table alone, with the notes: --list-ports on Windows, where every port
+// is the system's own.
+[[nodiscard]] std::string FormatPortTable(const std::vector<PortRow>& rows);
 
 // What lets this user open a device the file system refuses; nothing when
 // the user may open it or it is no device.
@@ -50,6 +54,13 @@ struct PortRow {
                                                  const std::string& failure, const DeviceFacts& facts,
                                                  bool mapped, const std::vector<PortRow>& ports,
                                                  const std::string& programName);
+
+// The same description on Windows, where COM<n> is the port's own name: the
+// name opened and the system's words, then, when the system reports no such
+// port, the ports it does report.
+[[nodiscard]] std::string WindowsOpenFailureDescription(int32_t comNumber, const std::string& portName,
+                                                        const std::string& failure,
+                                                        const std::vector<PortRow>& ports);
 
 // The description for a device that is the system console, which is never
 // opened: which device it is, why not, and how to map another one.

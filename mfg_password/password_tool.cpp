@@ -4,7 +4,6 @@
 #include <iostream>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <termios.h>
@@ -96,9 +95,51 @@ int RunPasswordTool(std::span<const std::string> words, const std::string& versi
     return kPasswordToolChanged;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The console's input mode while echo is off, given back on Ctrl-C or
+// Ctrl-Break before the console ends the tool; none while echo is on.
+HANDLE g_hiddenConsole = nullptr;
+DWORD g_savedConsoleMode = 0;
+
+BOOL WINAPI RestoreEchoAndEnd(DWORD) {
+    if (g_hiddenConsole) SetConsoleMode(g_hiddenConsole, g_savedConsoleMode);
+    // The default handling then ends the tool: nothing has been stored yet.
+    return FALSE;
+}
+
+// A line typed at the console, read as UTF-16 and handed on as UTF-8, so a
+// password means the same as when it is typed into the program's window
+// (the console's code page would change every non-ASCII character).
+std::optional<std::string> ReadConsoleLine(HANDLE console) {
+    std::wstring line;
+    wchar_t buffer[256];
+    DWORD read = 0;
+    bool ended = false;
+    while (!ended && ReadConsoleW(console, buffer, 256, &read, nullptr) && read > 0) {
+        line.append(buffer, read);
+        ended = line.back() == L'\n';
+    }
+    if (!ended && line.empty()) return std::nullopt;
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+    if (line.empty()) return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), text.data(), size, nullptr,
+                        nullptr);
+    return text;
+}
+
+}  // namespace
+#endif
+
 bool StandardInputIsTerminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // A console: _isatty would also say yes for the NUL device or a serial port.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
@@ -109,8 +150,30 @@ std::optional<std::string> ReadStandardInputLine(bool quiet) {
 #ifdef _WIN32
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
     DWORD savedMode = 0;
-    const bool hide = quiet && GetConsoleMode(console, &savedMode) != 0;
-    if (hide) SetConsoleMode(console, savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    const bool isConsole = GetConsoleMode(console, &savedMode) != 0;
+    const bool hide = quiet && isConsole;
+    if (hide) {
+        g_hiddenConsole = console;
+        g_savedConsoleMode = savedMode;
+        SetConsoleCtrlHandler(RestoreEchoAndEnd, TRUE);
+        SetConsoleMode(console, savedMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
+    std::optional<std::string> line;
+    if (isConsole) {
+        line = ReadConsoleLine(console);
+    } else {
+        std::string bytes;
+        if (std::getline(std::cin, bytes) || !bytes.empty()) line = std::move(bytes);
+    }
+    if (hide) {
+        SetConsoleMode(console, savedMode);
+        SetConsoleCtrlHandler(RestoreEchoAndEnd, FALSE);
+        g_hiddenConsole = nullptr;
+        // The typed line end was not echoed.
+        std::cerr << '\n';
+    }
+    if (line && !line->empty() && line->back() == '\r') line->pop_back();
+    return line;
 #else
     termios saved{};
     const bool hide = quiet && tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -119,17 +182,13 @@ std::optional<std::string> ReadStandardInputLine(bool quiet) {
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
-#endif
     std::string line;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
-#ifdef _WIN32
-    if (hide) SetConsoleMode(console, savedMode);
-#else
     if (hide) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-#endif
     // The typed line end was not echoed.
     if (hide) std::cerr << '\n';
     if (!read && line.empty()) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
+#endif
 }

@@ -3,16 +3,17 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
+class QObject;
 
 // While it lives, runs the action on the program's thread when the process
-// is asked to terminate (SIGTERM, SIGINT, SIGHUP). Given a hang-up action,
+// is asked to end: on Unix the signals SIGTERM, SIGINT and SIGHUP; on
+// Windows a console's Ctrl-C or Ctrl-Break, its window being closed, a logoff
+// or a shutdown (for a program that has a console). Given a hang-up action,
 // SIGHUP runs that one instead (a service opens its log file again).
-// Does nothing where there are no such signals.
 class TerminationWatch {
 public:
     explicit TerminationWatch(std::function<void()> action, std::function<void()> hangUp = {});
-    // The signals get their default handling back.
+    // The requests get their default handling back.
     ~TerminationWatch();
     TerminationWatch(const TerminationWatch&) = delete;
     TerminationWatch& operator=(const TerminationWatch&) = delete;
@@ -20,5 +21,6 @@ public:
 private:
     std::function<void()> m_action;
     std::function<void()> m_hangUp;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Lives on the program's thread and carries the request to it.
+    std::unique_ptr<QObject> m_relay;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the directory given as $1); further
-# arguments go to CMake. BUILD_TARGET=name builds that target alone.
+# arguments go to CMake. BUILD_TARGET="name..." builds those targets alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -13,5 +13,6 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "$@" >/dev/null
 target=()
-[[ -z "${BUILD_TARGET:-}" ]] || target=(--target "$BUILD_TARGET")
+# shellcheck disable=SC2206  # the names are split at blanks on purpose
+[[ -z "${BUILD_TARGET:-}" ]] || target=(--target $BUILD_TARGET)
 cmake --build "$dir" -j"$(nproc)" "${target[@]}"

@@ -18,7 +18,7 @@ packages=(
 for group in "$@"; do
     case "$group" in
     packaging) packages+=(dpkg-dev file desktop-file-utils appstream man-db gzip xvfb xdotool lintian prometheus) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 qt6-base-dev-tools wine wine64 nsis xvfb xz-utils) ;;
     *) echo "install-deps.sh: unknown group '$group' (packaging, windows)" >&2; exit 2 ;;
     esac
 done

@@ -52,9 +52,21 @@ std::string LockFileHolder(const QString& systemLocation) {
 }
 #endif
 
+// Nothing is ever read from the clocks. On Windows the port is opened for
+// reading as well, as the serial controls there open it: Wine's serial
+// driver applies no line settings to a handle that may not read.
+#ifdef Q_OS_WIN
+constexpr QIODevice::OpenMode kOpenMode = QIODevice::ReadWrite;
+#else
+constexpr QIODevice::OpenMode kOpenMode = QIODevice::WriteOnly;
+#endif
+
 }  // namespace
 
 QtSerialPort::QtSerialPort(SettingsStore& store) : m_store(store) {
+    // Whatever the line sends back is dropped.
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port,
+                     [this] { static_cast<void>(m_port.readAll()); });
     // A device that went away is let go; Write tries to open it again.
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) {
@@ -126,8 +138,7 @@ std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
 }
 
 std::optional<std::string> QtSerialPort::Open() {
-    // Nothing is ever read from the clocks.
-    if (!m_port.open(QIODevice::WriteOnly)) {
+    if (!m_port.open(kOpenMode)) {
         std::string description = m_port.errorString().toLatin1().toStdString();
 #ifdef Q_OS_UNIX
         // Refused by the device's lock file (a stale one of another user, say):
@@ -148,7 +159,7 @@ std::optional<std::string> QtSerialPort::Open() {
 std::optional<std::string> QtSerialPort::Write(std::span<const uint8_t> bytes) {
     if (!m_port.isOpen()) {
         if (!m_opened) return std::string("Port not open");
-        if (!m_port.open(QIODevice::WriteOnly)) {
+        if (!m_port.open(kOpenMode)) {
             const std::string description = m_port.errorString().toLatin1().toStdString();
             m_port.clearError();
             return description;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <optional>
 
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
@@ -22,8 +23,13 @@ public:
 
     // The name as set: "COM<n>" or the device path.
     [[nodiscard]] QString PortName() const { return m_portName; }
-    // The open device's native handle (a file descriptor on Unix), -1 when closed.
-    [[nodiscard]] qintptr Handle() const { return m_port.isOpen() ? m_port.handle() : -1; }
+#ifdef Q_OS_UNIX
+    // The open device's file descriptor; nothing when closed.
+    [[nodiscard]] std::optional<int> Handle() const {
+        if (!m_port.isOpen()) return std::nullopt;
+        return m_port.handle();
+    }
+#endif
     void Close();
 
 private:

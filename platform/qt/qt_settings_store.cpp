@@ -76,11 +76,20 @@ QString SectionKey(const std::string& key) {
     return kSection + '/' + QString::fromLatin1(key);
 }
 
+// The branch that holds the Settings key; the tests give one of their own.
+QString& RegistryBranch() {
+    static QString branch =
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\") + QString::fromLatin1(kProgramTitle);
+    return branch;
+}
+
 // QSettings writes at the next turn of the event loop after a change; here
 // only Flush (and the destructor) write, once per operation.
 class FlushedSettings : public QSettings {
 public:
-    FlushedSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, kProgramTitle) {}
+    // The branch named in full: the (organization, application) form would
+    // put the values under an OrganizationDefaults key of its own.
+    FlushedSettings() : QSettings(RegistryBranch(), QSettings::NativeFormat) {}
     explicit FlushedSettings(const QString& file) : QSettings(file, QSettings::IniFormat) {}
 
 protected:
@@ -133,6 +142,10 @@ std::optional<std::string> QtSettingsStore::Flush() {
     }
     Reopen();
     return "The settings file\r" + FileName() + "\rcould not be written.";
+}
+
+void QtSettingsStore::UseRegistryBranch(const QString& branch) {
+    RegistryBranch() = branch;
 }
 
 void QtSettingsStore::Reopen() {

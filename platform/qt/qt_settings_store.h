@@ -17,7 +17,9 @@ class QSettings;
 // changes not stored at the end.
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
-// The settings store: on Windows the registry through QSettings; elsewhere
+// The settings store: on Windows the current user's registry through
+// QSettings, one string value per key under
+// HKEY_CURRENT_USER\Software\VelmKronvex-M\Settings; elsewhere
 // the file $XDG_CONFIG_HOME/VelmKronvex-M.conf, section [Settings], in the
 // form QSettings keeps it, readable by its owner only. The file is read when
 // the store opens and read again before every write, which changes only the
@@ -55,6 +57,13 @@ public:
         }
     };
     [[nodiscard]] static std::optional<PlaceFault> FindPlaceFault(const QString& file = {});
+
+#ifdef Q_OS_WIN
+    // The registry branch of the user's stores made from now on, in place of
+    // HKEY_CURRENT_USER\Software\VelmKronvex-M: tests keep away from the
+    // user's own settings with it.
+    static void UseRegistryBranch(const QString& branch);
+#endif
 
 private:
 #ifdef Q_OS_WIN

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "core/clock_text.h"
@@ -57,7 +58,8 @@ void PrintGroups(const ClockTables& tables) {
 void PrintSerialLine(const QtSerialPort& port) {
 #ifdef Q_OS_UNIX
     termios line{};
-    if (port.Handle() < 0 || tcgetattr(static_cast<int>(port.Handle()), &line) != 0) {
+    const std::optional<int> handle = port.Handle();
+    if (!handle || tcgetattr(*handle, &line) != 0) {
         std::printf("serial line: unreadable\n");
         return;
     }

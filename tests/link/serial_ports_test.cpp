@@ -159,7 +159,89 @@ TEST(SerialPortList, TheTableAnOperatorReads) {
     EXPECT_EQ(FormatPortList(rows, "velmkronvex"), expected);
 }
 
+// A Windows machine's ports, as the system reports them.
+FakeSerialDevices WindowsDevices() {
+    FakeSerialDevices devices;
+    SystemPort usb;
+    usb.Name = "COM3";
+    usb.Device = "\\\\.\\COM3";
+    usb.Description = "USB Serial Port";
+    SystemPort board;
+    board.Name = "COM12";
+    board.Device = "\\\\.\\COM12";
+    devices.ports = {usb, board};
+    for (const SystemPort& port : devices.ports) devices.facts[port.Device].Kind = DeviceKind::Unknown;
+    return devices;
+}
+
+TEST(WindowsPortNames, FromTenOnInTheDeviceNamespace) {
+    const std::pair<int32_t, std::string> cases[] = {{1, "COM1"},
+                                                     {5, "COM5"},
+                                                     {9, "COM9"},
+                                                     {10, "\\\\.\\COM10"},
+                                                     {255, "\\\\.\\COM255"},
+                                                     {32767, "\\\\.\\COM32767"}};
+    for (const auto& [number, name] : cases) EXPECT_EQ(WindowsPortName(number), name) << number;
+#ifdef _WIN32
+    // On Windows no setting moves a port: COM<n> is the port's own name.
+    MemorySettingsStore store;
+    store.values["SerialDevice-COM3"] = "\\\\.\\COM12";
+    EXPECT_EQ(SerialDeviceOf(store, 3), "COM3");
+    EXPECT_EQ(SerialDeviceOf(store, 12), "\\\\.\\COM12");
+#endif
+}
+
+TEST(SerialOpenFailure, WindowsDescriptionNamesThePortAndThePortsThere) {
+    struct WindowsCase {
+        const char* name;
+        int32_t number;
+        bool systemPorts;
+        const char* failure;
+        const char* description;
+    };
+    const WindowsCase cases[] = {
+        {"no such port", 5, true, "The system cannot find the file specified.",
+         "COM5: The system cannot find the file specified.\r"
+         "Serial ports found: COM3 (USB Serial Port), COM12."},
+        {"no ports at all", 1, false, "The system cannot find the file specified.",
+         "COM1: The system cannot find the file specified.\rNo serial ports found."},
+        {"from ten on, by its device name", 10, true, "The system cannot find the file specified.",
+         "\\\\.\\COM10: The system cannot find the file specified.\r"
+         "Serial ports found: COM3 (USB Serial Port), COM12."},
+        {"a port that is there but in use", 3, true, "Access is denied.", "COM3: Access is denied."},
+        {"a port from ten on that is there", 12, true, "Access is denied.",
+         "\\\\.\\COM12: Access is denied."},
+    };
+    for (const WindowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSerialDevices devices = WindowsDevices();
+        if (!c.systemPorts) devices.ports.clear();
+        EXPECT_EQ(WindowsOpenFailureDescription(c.number, WindowsPortName(c.number), c.failure,
+                                                ListPorts(devices, {})),
+                  c.description);
+    }
+}
+
+TEST(SerialPortList, WindowsTableHasNoMappingAdvice) {
+    FakeSerialDevices devices = WindowsDevices();
+    // clang-format off
+    EXPECT_EQ(FormatPortTable(ListPorts(devices, {})),
+        "COM    DEVICE     STABLE NAME  DESCRIPTION      MANUFACTURER  USB ID  SERIAL NUMBER  ACCESS\n"
+        "COM3   \\\\.\\COM3   -            USB Serial Port  -             -       -              unknown\n"
+        "COM12  \\\\.\\COM12  -            -                -             -       -              unknown\n");
+    // clang-format on
+    EXPECT_EQ(FormatPortTable({}), "no serial ports found\n");
+#ifdef _WIN32
+    MemorySettingsStore store;
+    store.values["SerialDevice-COM7"] = "/dev/pts/4";
+    EXPECT_EQ(ListPortsCommand(store, devices, "velmkronvex").Out, FormatPortTable(ListPorts(devices, {})));
+#endif
+}
+
 TEST(SerialPortList, NothingToList) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the list has no mapping advice";
+#endif
     FakeSerialDevices devices;
     MemorySettingsStore store;
     const CommandOutcome outcome = ListPortsCommand(store, devices, "vk");
@@ -172,6 +254,9 @@ TEST(SerialPortList, NothingToList) {
 }
 
 TEST(SerialPortList, TheCommandReadsTheMappingsFromTheStore) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows COM<n> is the port's own name: no setting maps it";
+#endif
     FakeSerialDevices devices;
     devices.AddDevice("/dev/pts/4");
     MemorySettingsStore store;
@@ -474,6 +559,30 @@ TEST(SerialOpenFailure, TheSenderShowsTheCannotBeOpenedLineAndThenTheDevice) {
     EXPECT_EQ(rig.panels.texts[2], "Using COM7");
     EXPECT_EQ(sender.LinkMode, kLinkSerial);
     EXPECT_TRUE(devices.inspected.size() > 0);
+}
+
+TEST(SerialOpenFailure, TheSenderOnWindowsShowsThePortAndThePortsThere) {
+#ifndef _WIN32
+    GTEST_SKIP() << "on Windows only: elsewhere COM<n> opens the device a setting names";
+#endif
+    SenderRig rig;
+    FakeSerialDevices devices = WindowsDevices();
+    MemorySettingsStore store;
+    AdvisingSerialPort port(rig.serial, devices, store);
+    Sender sender(rig.tables, rig.clocks, rig.panels, port, rig.udp, rig.timer);
+
+    rig.serial.failOpen = "The system cannot find the file specified.";
+    sender.SetUp("COM14", rig.boxes);
+    rig.serial.failOpen = "Access is denied.";
+    sender.SetUp("com3", rig.boxes);
+    ASSERT_EQ(rig.boxes.shown.size(), 2u);
+    EXPECT_EQ(
+        rig.boxes.shown[0].text,
+        "Comm Port \"COM14\" cannot be opened\r\\\\.\\COM14: The system cannot find the file specified.\r"
+        "Serial ports found: COM3 (USB Serial Port), COM12.");
+    EXPECT_EQ(rig.boxes.shown[1].text, "Comm Port \"COM3\" cannot be opened\rCOM3: Access is denied.");
+    EXPECT_EQ(rig.serial.portNumber, 3);
+    EXPECT_EQ(sender.LinkMode, kLinkDisabled);
 }
 
 struct MappingCase {

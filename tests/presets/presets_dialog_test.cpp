@@ -722,8 +722,8 @@ private slots:
 #endif
         if (!pipe) QVERIFY(QDir().mkdir(m_path));
         auto dialog = Open();
-        const std::string message =
-            "Presets File Is a Folder, Pipe or Device, Not a File\r\"" + m_path.toStdString() + "\"";
+        const std::string message = "Presets File Is a Folder, Pipe or Device, Not a File\r\"" +
+                                    QDir::toNativeSeparators(m_path).toStdString() + "\"";
         QCOMPARE(m_messages.shown.size(), size_t{1});
         QCOMPARE(m_messages.shown[0].text, message);
         QCOMPARE(Find<QComboBox>(dialog.get(), "PresetName")->count(), 0);

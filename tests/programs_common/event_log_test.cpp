@@ -128,6 +128,9 @@ private slots:
 
     // The logrotate way: the file is moved away, a hang-up opens a new one by the name.
     void ReopenStartsANewFile() {
+#ifdef Q_OS_WIN
+        QSKIP("a log file moved aside while it is open, then a hang-up, is a Unix matter");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("vk.log"));
         const QtMessageHandler previous = qInstallMessageHandler(Listen);

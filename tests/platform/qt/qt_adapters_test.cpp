@@ -7,6 +7,10 @@
 #include <QtTest>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "fakes.h"
 #include "link/link_setup.h"
 #include "platform/memory_settings_store.h"
@@ -241,6 +245,8 @@ void QtAdaptersTest::SerialPortNaming() {
     QCOMPARE(port.SetPortNumber(7), std::nullopt);
 #ifdef Q_OS_WIN
     QCOMPARE(port.PortName(), QString("COM7"));
+    QCOMPARE(port.SetPortNumber(10), std::nullopt);
+    QCOMPARE(port.PortName(), QString("\\\\.\\COM10"));
 #else
     QCOMPARE(port.PortName(), QString("/dev/ttyUSB0"));
     QCOMPARE(port.SetPortNumber(3), std::nullopt);
@@ -251,6 +257,32 @@ void QtAdaptersTest::SerialPortNaming() {
 }
 
 void QtAdaptersTest::SerialPortThatCannotBeOpened() {
+#ifdef Q_OS_WIN
+    // A port no machine has; from COM10 on it is opened in the device namespace.
+    MemorySettingsStore store;
+    ClockTables tables;
+    tables.PendingGroup = -1;
+    RecordingPanels panels;
+    ScriptedMessageBoxes boxes;
+    FakeClocks clocks;
+    frmComm comm(tables, store, panels, boxes, clocks);
+    comm.Load("COM32767");
+
+    QCOMPARE(boxes.shown.size(), size_t{1});
+    // The port tried and the system's words for it, then the ports the system has.
+    const std::string line1 = "Comm Port \"COM32767\" cannot be opened\r";
+    const std::string line2 =
+        "\\\\.\\COM32767: " + qt_error_string(ERROR_FILE_NOT_FOUND).toStdString() + "\r";
+    const std::string& text = boxes.shown[0].text;
+    QVERIFY2(text.starts_with(line1 + line2), text.c_str());
+    const std::string ports = text.substr(line1.size() + line2.size());
+    QVERIFY2(ports == "No serial ports found." ||
+                 (ports.starts_with("Serial ports found: COM") && ports.ends_with(".")),
+             text.c_str());
+    QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
+    QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
+    QVERIFY(comm.timer().timer().isActive());
+#else
     MemorySettingsStore store;
     store.values["SerialDevice-COM7"] = "/nonexistent/vk-tty";
     ClockTables tables;
@@ -272,6 +304,7 @@ void QtAdaptersTest::SerialPortThatCannotBeOpened() {
     QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
     QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
     QVERIFY(comm.timer().timer().isActive());
+#endif
 }
 
 void QtAdaptersTest::SerialLineSettingsRefused() {

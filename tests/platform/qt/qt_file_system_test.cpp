@@ -65,8 +65,8 @@ std::set<std::string> Entries(const fs::path& folder) {
     return names;
 }
 
-// A presets file of the given number of lines.
-std::string PresetsContent(int lines, const std::string& text) {
+// A presets file of the given number of lines (for the cases that run on Unix only).
+[[maybe_unused]] std::string PresetsContent(int lines, const std::string& text) {
     std::string content;
     for (int i = 0; i < lines; ++i)
         content += "\"Building " + std::to_string(i) + "\"," + std::to_string(i % 29) + ',' +

@@ -275,7 +275,8 @@ void HelpMenuTest::WebPagesOpenTheirAddresses() {
 void HelpMenuTest::TimeSyncToolMissing() {
     m_menu->SetLaunchers(SystemLaunchers());
     Choose(*m_menu, "mnuHelpSync");
-    const std::string path = QDir::toNativeSeparators(m_programDir->path() + "/nistime-32bit").toStdString();
+    const std::string path =
+        QDir::toNativeSeparators(m_programDir->path() + "/" + kTimeSyncToolName).toStdString();
     QCOMPARE(m_messages.shown.size(), size_t{1});
     QCOMPARE(m_messages.shown[0].text, "Can't launch time sync application \r\"" + path + "\"\r(Error 2)");
     QCOMPARE(m_messages.shown[0],
