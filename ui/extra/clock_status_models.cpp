@@ -1,7 +1,10 @@
 #include "clock_status_models.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QDateTime>
+#include <QPainter>
+#include <QStyle>
 #include <limits>
 
 #include "core/clock_preview.h"
@@ -213,6 +216,43 @@ bool ClockSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right)
     return left.data().toString() < right.data().toString();
 }
 
+void PlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* view = item.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    // The cell's background: plain, alternate or selected.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, view);
+    const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (item.state & QStyle::State_Active) ? QPalette::Active
+                                                                             : QPalette::Inactive;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, view) + 1;
+    const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics metrics(item.font);
+    const QString shown = metrics.horizontalAdvance(item.text) > room.width()
+                              ? metrics.elidedText(item.text, item.textElideMode, room.width())
+                              : item.text;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(
+        group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(
+        room,
+        static_cast<int>(QStyle::visualAlignment(item.direction, item.displayAlignment)) | Qt::TextSingleLine,
+        shown);
+    painter->restore();
+    if (item.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(item);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, view);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = item.palette.color(
+            group, item.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+    }
+}
+
 GroupTimesModel::GroupTimesModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
                                  QObject* parent)
     : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)) {}
@@ -268,17 +308,19 @@ QVariant GroupTimesModel::data(const QModelIndex& index, int role) const {
 
 bool GroupTimesModel::Sync() {
     const ClockStatusSnapshot& state = m_status.Snapshot();
-    if (state.CycleStamp != m_seenCycle) {
-        m_seenCycle = state.CycleStamp;
-        std::vector<int> groups;
-        for (int g = 0; g < kGroupCount; ++g) {
-            if (state.Groups[static_cast<size_t>(g)].Clocks > 0) groups.push_back(g);
-        }
-        beginResetModel();
-        m_groups = std::move(groups);
-        endResetModel();
-        return true;
+    if (state.CycleStamp == m_seenCycle) return false;
+    m_seenCycle = state.CycleStamp;
+    std::vector<int> groups;
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (state.Groups[static_cast<size_t>(g)].Clocks > 0) groups.push_back(g);
     }
+    beginResetModel();
+    m_groups = std::move(groups);
+    endResetModel();
+    return true;
+}
+
+void GroupTimesModel::RefreshTimes() {
     const int64_t now = m_utcNowMs();
     for (int row = 0; row < static_cast<int>(m_groups.size()); ++row) {
         const auto group = static_cast<size_t>(m_groups[static_cast<size_t>(row)]);
@@ -288,5 +330,4 @@ bool GroupTimesModel::Sync() {
             emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
         }
     }
-    return false;
 }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,16 @@ protected:
     [[nodiscard]] bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
+// Draws a cell's text as the style's own delegate does, in one pass: the
+// status tables repaint their ages every second, and the style's delegate
+// lays each text out again to size and elide it before it draws it.
+class PlainTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
 // Per group of the cycle, the time its clocks should show now, from the
 // codes the sender gives them and the daylight-saving rules.
 class GroupTimesModel : public QAbstractTableModel {
@@ -94,9 +105,10 @@ public:
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
 
-    // New rows when the cycle's groups changed (true); else a change for
-    // the times and offsets that read differently now.
+    // New rows when the cycle's groups changed (true).
     bool Sync();
+    // A change for the times and offsets that read differently now.
+    void RefreshTimes();
 
 private:
     [[nodiscard]] QString Text(int group, int column, int64_t nowMs) const;

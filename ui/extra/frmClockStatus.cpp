@@ -46,6 +46,7 @@ QString UtcText(int64_t ms) {
 // A read-only table of whole rows: one stop for Tab, the arrows move inside.
 void SetUpTable(QTableView* table, QAbstractItemModel* model, int rowHeight) {
     table->setModel(model);
+    table->setItemDelegate(new PlainTextDelegate(table));
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -70,6 +71,8 @@ public:
     SteadyLabelHost(QLabel* label, int lines, QWidget* parent)
         : QWidget(parent), m_label(label), m_lines(lines) {
         label->setParent(this);
+        // Opaque: a new text repaints the label alone, not the window behind it.
+        label->setAutoFillBackground(true);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     [[nodiscard]] QSize sizeHint() const override {
@@ -187,11 +190,11 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
 
     m_lateRefresh.setSingleShot(true);
     connect(&m_lateRefresh, &QTimer::timeout, this, [this] {
-        if (m_changedSinceRefresh) Refresh();
+        if (m_changedSinceRefresh) DrawChanges();
     });
-    m_quietRefresh.setInterval(kQuietRefreshMs);
+    m_quietRefresh.setInterval(kTimesMs);
     connect(&m_quietRefresh, &QTimer::timeout, this, [this] {
-        if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() >= kQuietRefreshMs) RefreshTimes();
+        if (m_sinceTimes.isValid() && m_sinceTimes.elapsed() >= kTimesMs) RefreshTimes();
     });
 
     ChooseInks();
@@ -258,7 +261,7 @@ void frmClockStatus::ChooseInks() {
 void frmClockStatus::ModelChanged() {
     const qint64 since = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kRefreshMs;
     if (since >= kRefreshMs) {
-        Refresh();
+        DrawChanges();
         return;
     }
     m_changedSinceRefresh = true;
@@ -266,8 +269,16 @@ void frmClockStatus::ModelChanged() {
 }
 
 void frmClockStatus::Refresh() {
+    DrawChanges();
+    RefreshTimes();
+}
+
+// What the model changed: the link's state, the rows with a new packet and
+// the new events; what moves on with time alone once a second.
+void frmClockStatus::DrawChanges() {
     m_changedSinceRefresh = false;
     m_lateRefresh.stop();
+    m_sinceRefresh.start();
     ++m_refreshes;
 
     // Each part is set only when it reads differently: an unchanged label is not drawn again.
@@ -302,14 +313,14 @@ void frmClockStatus::Refresh() {
         m_table->resizeColumnsToContents();
     }
     if (m_groupModel->Sync()) m_groupTable->resizeColumnsToContents();
-    RefreshTimes();
+    if (!m_sinceTimes.isValid() || m_sinceTimes.elapsed() >= kTimesMs) RefreshTimes();
     RefreshEvents();
 }
 
 // What moves on with time alone: the round's "ago", the ages where they show
 // and the groups' times.
 void frmClockStatus::RefreshTimes() {
-    m_sinceRefresh.start();
+    m_sinceTimes.start();
     const int64_t now = m_utcNowMs();
     const RoundProgress& progress = m_status.Progress();
     QString text;
@@ -332,7 +343,7 @@ void frmClockStatus::RefreshTimes() {
     }
     SetText(m_progress, text);
     m_clockModel->RefreshAges(VisibleClockRows());
-    m_groupModel->Sync();
+    m_groupModel->RefreshTimes();
 }
 
 // The clock table's rows on screen, as rows of the clock model.

@@ -40,8 +40,9 @@ public:
     [[nodiscard]] int RefreshCount() const { return m_refreshes; }
 
     static constexpr int kRefreshMs = 500;
-    // Without ticks (no clocks, the link down) the ages and times still move on.
-    static constexpr int kQuietRefreshMs = 1000;
+    // The ages, the round's progress and the groups' times move on once a
+    // second, with the sender's ticks or without them (the link down).
+    static constexpr int kTimesMs = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +52,7 @@ protected:
 
 private:
     void ModelChanged();
+    void DrawChanges();
     void RefreshTimes();
     void RefreshEvents();
     void ChooseInks();
@@ -72,8 +74,9 @@ private:
     QTableView* m_groupTable = nullptr;
     QListWidget* m_events = nullptr;
     QElapsedTimer m_sinceRefresh;
+    QElapsedTimer m_sinceTimes;
     QTimer m_lateRefresh;   // draws a change that no later one followed
-    QTimer m_quietRefresh;  // moves the ages and times on without ticks
+    QTimer m_quietRefresh;  // moves the ages and times on, with ticks or without
     bool m_changedSinceRefresh = false;
     bool m_fittedToPackets = false;
     bool m_shownFailing = false;

@@ -94,6 +94,7 @@ private slots:
     void ThisComputersClockAsTheSystemReportsIt();
     void TabLeavesATableInOnePressAndEscCloses();
     void ARefreshRedrawsOnlyWhatChangedAndShows();
+    void AgesMoveOnWithoutTicks();
 };
 
 void ClockStatusWindowTest::ShowsEachClockOfTheCycleWithItsLastPacket() {
@@ -445,6 +446,21 @@ void ClockStatusWindowTest::ARefreshRedrawsOnlyWhatChangedAndShows() {
     changes = refresh();
     QVERIFY(changes.ages.contains(QStringLiteral("99")));
     QVERIFY(!changes.ages.contains(QStringLiteral("0")));
+}
+
+// The link down, no ticks: the ages and the round's "ago" still move on, once a second.
+void ClockStatusWindowTest::AgesMoveOnWithoutTicks() {
+    Rig rig;
+    for (int tick = 0; tick < 3; ++tick) rig.sender->Tick();
+    auto window = rig.Open();
+    auto* progress = window->findChild<QLabel*>(QStringLiteral("RoundProgress"));
+    QVERIFY(progress->text().endsWith(QLatin1String(", 2.5 s ago.")));
+    QTest::qWait(200);  // drawn as they read now
+    QSignalSpy ages(Table(*window)->model(), &QAbstractItemModel::dataChanged);
+    rig.nowMs += 60000;
+    QTRY_VERIFY_WITH_TIMEOUT(progress->text().endsWith(QLatin1String(", 1 min 02 s ago.")), 2 * C::kTimesMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Spied(ages, Table(*window)).ages, (QStringList{"1", "2", "5"}),
+                              2 * C::kTimesMs);
 }
 
 QTEST_MAIN(ClockStatusWindowTest)
