@@ -106,7 +106,8 @@ std::vector<std::string> MappingAdvice(int32_t comNumber, const std::string& dev
 
 std::optional<std::string> ConsoleDeviceRefusal(SerialDevices& devices, const std::string& device) {
     const DeviceFacts facts = devices.Inspect(device);
-    if (facts.Kind != DeviceKind::CharacterDevice || !IsSystemConsole(facts.RealPath, devices.ConsoleNames())) {
+    if (facts.Kind != DeviceKind::CharacterDevice ||
+        !IsSystemConsole(facts.RealPath, devices.ConsoleNames())) {
         return std::nullopt;
     }
     return device + ": is " + kConsoleReason;

@@ -142,7 +142,8 @@ public:
         const std::string& source = m_options.source;
         const bool path = source.starts_with('/') || source.starts_with("./") || source.starts_with("../");
         QtSerialDevices devices;
-        if (std::optional<std::string> refusal = ConsoleDeviceRefusal(devices, path ? source : "/dev/" + source)) {
+        if (std::optional<std::string> refusal =
+                ConsoleDeviceRefusal(devices, path ? source : "/dev/" + source)) {
             return refusal;
         }
 #endif
