@@ -9,6 +9,7 @@
 #include "ui/latin1.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 // Places are designed in twips (ui/twips.h converts them for the screen).
 namespace preset_dialogs {
@@ -17,14 +18,6 @@ inline void PlaceInTwips(QWidget* control, int left, int top, int width, int hei
     const QWidget* w = control->parentWidget();
     control->setGeometry(TwipsToPixels(left, w), TwipsToPixels(top, w), TwipsToPixels(width, w),
                          TwipsToPixels(height, w));
-}
-
-// A label sizes itself to its text; only its corner is given.
-inline QLabel* AddLabel(QWidget* parent, const char* text, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->move(TwipsToPixels(left, parent), TwipsToPixels(top, parent));
-    label->adjustSize();
-    return label;
 }
 
 // A fixed dialog border, no minimise or maximise button, the client area in twips,

@@ -9,6 +9,7 @@
 #include "ui/readable_ink.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     setObjectName(QStringLiteral("frmAbout"));

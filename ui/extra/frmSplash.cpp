@@ -11,6 +11,7 @@
 #include "maker_info.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));

@@ -16,6 +16,7 @@
 #include "platform/settings_store.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
