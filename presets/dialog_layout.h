@@ -10,6 +10,7 @@
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
 #include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 // Places are designed in twips (ui/twips.h converts them for the screen).
 namespace preset_dialogs {
@@ -25,9 +26,7 @@ inline void PlaceInTwips(QWidget* control, int left, int top, int width, int hei
 inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title, int width, int height) {
     dialog->setWindowTitle(QString::fromLatin1(title));
     dialog->setFont(WindowFont());
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowFlags(kFixedDialogFlags);
     dialog->setFixedSize(TwipsToPixels(width, dialog), TwipsToPixels(height, dialog));
     if (owner) {
         const QPoint offset(TwipsToPixels(400, dialog), TwipsToPixels(400, dialog));

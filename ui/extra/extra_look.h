@@ -7,11 +7,6 @@
 class QLabel;
 class QWidget;
 
-// Fixed dialog border, title bar with the close box only.
-inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                                     Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
 // A label named after its control, in the given font.
 [[nodiscard]] QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font);
 

@@ -10,6 +10,7 @@
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
 #include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     setObjectName(QStringLiteral("frmAbout"));

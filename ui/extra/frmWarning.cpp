@@ -17,6 +17,7 @@
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
 #include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

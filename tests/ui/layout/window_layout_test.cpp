@@ -17,6 +17,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <algorithm>
+
 #include "ui/twips.h"
 #include "windows_rig.h"
 
@@ -139,6 +141,8 @@ private slots:
     void EveryWindowOpensWholeOnTheScreen_data();
     void EveryWindowOpensWholeOnTheScreen();
     void LargeWindowsOpenNarrowerWithScrollBars();
+    void FixedWindowsOfferOnlyTheirButtons_data();
+    void FixedWindowsOfferOnlyTheirButtons();
 
 private:
     void SetDesktopFont(double points);
@@ -294,6 +298,34 @@ void WindowLayoutTest::LargeWindowsOpenNarrowerWithScrollBars() {
     auto* box = summary.findChild<QPlainTextEdit*>(QStringLiteral("Box"));
     QCOMPARE(box->width(), summary.width());
     QVERIFY(box->horizontalScrollBar()->isVisible());
+}
+
+void WindowLayoutTest::FixedWindowsOfferOnlyTheirButtons_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("minimises");
+    QTest::newRow("main") << QStringLiteral("main") << true;
+    for (const char* dialog : {"mfg mode", "presets", "edit preset", "about", "warning"})
+        QTest::newRow(dialog) << QString::fromLatin1(dialog) << false;
+}
+
+// The main window and the dialogs keep their size: a title bar with the
+// close box, a minimise button on the main window alone, never a maximise one.
+void WindowLayoutTest::FixedWindowsOfferOnlyTheirButtons() {
+    QFETCH(QString, window);
+    QFETCH(bool, minimises);
+    Windows windows;
+    const auto* made = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                    [&](const auto& entry) { return window == QLatin1String(entry.first); });
+    QVERIFY(made != std::end(kWindows));
+    std::unique_ptr<QWidget> shown = made->second(windows);
+    const Qt::WindowFlags flags = shown->windowFlags();
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimises);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(shown->windowType(), minimises ? Qt::Window : Qt::Dialog);
+    QCOMPARE(shown->minimumSize(), shown->maximumSize());
 }
 
 QTEST_MAIN(WindowLayoutTest)
