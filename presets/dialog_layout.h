@@ -24,7 +24,7 @@ inline void PlaceInTwips(QWidget* control, int left, int top, int width, int hei
 // A fixed dialog border, no minimise or maximise button, the client area in twips,
 // and the outer corner 400 twips right of and below the owner's.
 inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title, int width, int height) {
-    dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setWindowTitle(FromLatin1(title));
     dialog->setFont(WindowFont());
     dialog->setWindowFlags(kFixedDialogFlags);
     dialog->setFixedSize(TwipsToPixels(width, dialog), TwipsToPixels(height, dialog));

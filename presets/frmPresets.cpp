@@ -12,6 +12,7 @@
 #include "preset_texts.h"
 #include "ui/accessible_label.h"
 #include "ui/keyboard_activation.h"
+#include "ui/latin1.h"
 #include "ui/popup_width.h"
 
 using namespace preset_dialogs;
@@ -19,15 +20,15 @@ using namespace preset_dialogs;
 namespace {
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, int left, int top) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = new QPushButton(FromLatin1(caption), parent);
+    button->setObjectName(FromLatin1(name));
     PlaceInTwips(button, left, top, 1215, 375);
     return button;
 }
 
 QLineEdit* AddReadOnlyBox(QWidget* parent, const char* name, int left, int top, int width) {
     auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(FromLatin1(name));
     box->setReadOnly(true);
     PlaceInTwips(box, left, top, width, 285);
     return box;

@@ -8,6 +8,6 @@ inline constexpr Qt::WindowFlags kFixedDialogFlags = Qt::Dialog | Qt::MSWindowsF
                                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // The main window: a fixed size, which minimises but never maximises.
-inline constexpr Qt::WindowFlags kFixedMainWindowFlags = Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
-                                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags kFixedMainWindowFlags =
+    Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;

@@ -49,14 +49,14 @@ int ClockTableModel::columnCount(const QModelIndex& parent) const {
 
 QStringList ClockTableModel::Headers() {
     QStringList headers;
-    for (const char* header : kClockHeaders) headers << QString::fromLatin1(header);
+    for (const char* header : kClockHeaders) headers << FromLatin1(header);
     return headers;
 }
 
 QVariant ClockTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
-    return QString::fromLatin1(kClockHeaders[section]);
+    return FromLatin1(kClockHeaders[section]);
 }
 
 QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
@@ -268,7 +268,7 @@ int GroupTimesModel::columnCount(const QModelIndex& parent) const {
 QVariant GroupTimesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
-    return QString::fromLatin1(kGroupHeaders[section]);
+    return FromLatin1(kGroupHeaders[section]);
 }
 
 QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {

@@ -5,10 +5,11 @@
 #include <QShortcut>
 
 #include "core/app_info.h"
+#include "ui/latin1.h"
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(FromLatin1(name));
     label->setFont(font);
     return label;
 }
