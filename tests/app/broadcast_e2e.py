@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import packet_faults, write_settings  # noqa: E402
+from rig import packet_faults, report, write_settings  # noqa: E402
 
 PORT = 47040
 NETWORK_BROADCAST = "10.9.8.255"
@@ -138,9 +138,7 @@ def main():
             faults.append("a bad address still sent packets")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return report(faults)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
+
 PORT = 47030
 # The store as the program itself writes it: made by an import into an empty store.
 FIRST = "A=1-3,7\t8\t30\tLOBBY\t01:30:00\nC=5\t15\t16\tHALL \u00c4\t02:00:05\nD=\t3\t4\tNO CLOCKS\t0\n"
@@ -183,9 +186,7 @@ def main():
         with_service(program, folder, faults)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -321,16 +321,20 @@ def order_faults(clocks):
 
 
 class Checks:
-    """A script's named checks: each one counted, each failure kept with its detail."""
+    """A script's named checks: each one counted, each failure kept with its
+    detail; with echo, each one is told as it is made."""
 
-    def __init__(self):
+    def __init__(self, echo=False):
         self.checked = []
         self.failures = []
+        self.echo = echo
 
     def __call__(self, name, condition, detail=""):
         self.checked.append(name)
         if not condition:
             self.failures.append(f"{name}: {detail}")
+        if self.echo:
+            print(("ok    " if condition else "FAIL  ") + name + ("" if condition else f": {detail}"), flush=True)
 
     def summary(self, what):
         """Prints the failures and how many checks held; the script's exit code."""

@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import report  # noqa: E402
+
 PORT = 47060
 LINK = "UDP%d" % PORT
 STATE = "/var/lib/velmkronvex/" + LINK
@@ -367,9 +370,7 @@ def main():
         checks(rig)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    for fault in rig.faults:
-        print("FAULT:", fault)
-    return 1 if rig.faults else 0
+    return report(rig.faults)
 
 
 if __name__ == "__main__":

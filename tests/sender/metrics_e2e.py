@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import write_settings  # noqa: E402
+from rig import report, write_settings  # noqa: E402
 
 PORT = 47050
 SAMPLE = re.compile(r'^(?P<name>[a-zA-Z_:][a-zA-Z0-9_:]*)\{(?P<labels>[^}]*)\} (?P<value>-?[0-9]+(\.[0-9]+)?)$')
@@ -170,9 +170,7 @@ def main():
             faults.append("the service did not send beside an unwritable metrics file")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return report(faults)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import write_settings  # noqa: E402
+from rig import report, write_settings  # noqa: E402
 
 PORT = 47020
 SYNCED = {"VK_FAKE_MAXERROR_US": "1200", "VK_FAKE_ESTERROR_US": "500"}
@@ -285,9 +285,7 @@ def main():
         foreign_services(run)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    for fault in run.faults:
-        print("FAULT:", fault)
-    return 1 if run.faults else 0
+    return report(run.faults)
 
 
 if __name__ == "__main__":
