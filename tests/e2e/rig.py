@@ -110,6 +110,30 @@ def without_display(**extra):
     return env
 
 
+def own_environment(prefix="vk-"):
+    """Points this script's environment, and so every program it starts, at a
+    private folder: the settings in FOLDER/config, the runtime folder
+    FOLDER/run (mode 0700), no display but an offscreen one, log lines on
+    standard error. Returns the folder, which goes when the script ends."""
+    path = folder(prefix)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        os.environ.pop(name, None)
+    os.environ.update(QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                      XDG_CONFIG_HOME=os.path.join(path, "config"), XDG_RUNTIME_DIR=os.path.join(path, "run"))
+    os.makedirs(os.environ["XDG_CONFIG_HOME"])
+    os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
+    return path
+
+
+def fake_clock(library, **values):
+    """The variables that preload the adjtimex stand-in `library`, which
+    reports the clock state that `values` (VK_FAKE_...) give. An
+    AddressSanitizer build wants its runtime first; the stand-in does not
+    disturb it."""
+    asan = (os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+    return dict(values, LD_PRELOAD=library, ASAN_OPTIONS=asan)
+
+
 def offscreen(config, **extra):
     """The environment of a program run offscreen with its settings in
     `config` and a runtime folder of its own."""
@@ -219,6 +243,11 @@ def receive(receiver, seconds, count=None, done=None):
             continue
         got.append((time.time(), data))
     return got
+
+
+def clock_texts(receiver, seconds):
+    """The text field last sent to each clock within `seconds`: {clock: 20 bytes}."""
+    return {data[9]: data[12:32] for _, data in receive(receiver, seconds)}
 
 
 def drain(receiver):
