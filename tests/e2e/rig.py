@@ -299,14 +299,21 @@ def cadence_faults(arrivals, least):
     return []
 
 
-def write_settings(extra=""):
-    """Writes the settings file where the program will look for it."""
+def write_settings(extra="", groups=SETTINGS_GROUPS):
+    """Writes the settings file where the program will look for it: the
+    groups (A and C by default), then `extra`."""
     home = os.environ.get("XDG_CONFIG_HOME")
     if not home:
         raise SystemExit("XDG_CONFIG_HOME must point at a private directory")
     os.makedirs(home, exist_ok=True)
     with open(os.path.join(home, "VelmKronvex-M.conf"), "w", encoding="latin-1") as f:
-        f.write("[Settings]\n" + SETTINGS_GROUPS + extra)
+        f.write("[Settings]\n" + groups + extra)
+
+
+def percentile(values, share):
+    """The value below which `share` (0 to 1) of the values lie."""
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
 
 
 def packet_utc(packet):
