@@ -160,10 +160,12 @@ void ServiceStatusWindowTest::ShowsTheServicesStatusAndSaysWhenItIsGone() {
     StopService();
     QTRY_VERIFY_WITH_TIMEOUT(
         Line("ServiceState")
-            .startsWith(QStringLiteral("The service that sends to the clocks does not answer (it is not running). "
-                                       "What follows is as it answered at ")),
+            .startsWith(
+                QStringLiteral("The service that sends to the clocks does not answer (it is not running). "
+                               "What follows is as it answered at ")),
         kWaitMs);
-    QVERIFY2(Line("ServiceState").endsWith(QStringLiteral(" ago: NOT current.")), qPrintable(Line("ServiceState")));
+    QVERIFY2(Line("ServiceState").endsWith(QStringLiteral(" ago: NOT current.")),
+             qPrintable(Line("ServiceState")));
     QVERIFY(service->font().bold());
     QCOMPARE(Column(clocks, 0), (QStringList{"1", "2", "5"}));
 

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -60,36 +61,54 @@ void SetText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
+}  // namespace
+
 // Holds a label whose text changes often at the height of a number of
 // lines: a new text is only painted, and the window is not laid out again
-// for it, as it would be for a label in the layout itself.
+// for it, as it would be for a label in the layout itself. A host that fits
+// its text grows to the lines the text needs at its width, and the window is
+// laid out again only when that number changes.
 class SteadyLabelHost : public QWidget {
 public:
-    SteadyLabelHost(QLabel* label, int lines, QWidget* parent)
-        : QWidget(parent), m_label(label), m_lines(lines) {
+    SteadyLabelHost(QLabel* label, int lines, QWidget* parent, bool fits = false)
+        : QWidget(parent), m_label(label), m_lines(lines), m_fits(fits) {
         label->setParent(this);
         // Opaque: a new text repaints the label alone, not the window behind it.
         label->setAutoFillBackground(true);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, fits ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     }
     [[nodiscard]] QSize sizeHint() const override {
+        const QSize least = minimumSizeHint();
+        return {least.width(), std::max(least.height(), m_fitted)};
+    }
+    // A text longer than the lines given takes room from the tables, and
+    // never makes the window larger.
+    [[nodiscard]] QSize minimumSizeHint() const override {
         return {m_label->fontMetrics().averageCharWidth() * 40,
                 m_label->fontMetrics().lineSpacing() * m_lines + 2};
     }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    // After a new text.
+    void Fit() {
+        if (!m_fits || width() <= 0) return;
+        const int needed = m_label->heightForWidth(width());
+        if (needed == m_fitted) return;
+        m_fitted = needed;
+        updateGeometry();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         m_label->setGeometry(rect());
+        if (event->oldSize().width() != width()) Fit();
     }
 
 private:
     QLabel* m_label;
     int m_lines;
+    bool m_fits;
+    int m_fitted = 0;  // the height the text needs at the width, once known
 };
-
-}  // namespace
 
 frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWidget* parent,
                                std::function<int64_t()> utcNowMs)
@@ -180,7 +199,7 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     sortRow->addWidget(m_sortColumn);
 
     auto* layout = new QVBoxLayout(this);
-    m_remoteHost = new SteadyLabelHost(m_remote, 2, this);
+    m_remoteHost = new SteadyLabelHost(m_remote, 1, this, true);
     m_remoteHost->hide();
     layout->addWidget(m_remoteHost);
     layout->addWidget(new SteadyLabelHost(m_progress, 2, this));
@@ -367,15 +386,17 @@ void frmClockStatus::RefreshRemote(int64_t nowMs) {
     if (m_remoteHost->isHidden()) m_remoteHost->show();
     SetText(m_remote, Utf8(RemoteSenderText(remote, nowMs)));
     const bool warns = RemoteSenderWarns(remote);
-    if (m_remoteInkSet && warns == m_remoteWarns) return;
-    m_remoteInkSet = true;
-    m_remoteWarns = warns;
-    QPalette ink = palette();
-    if (warns) ink.setColor(QPalette::WindowText, m_warningInk);
-    m_remote->setPalette(ink);
-    QFont font = m_remote->font();
-    font.setBold(warns);
-    m_remote->setFont(font);
+    if (!m_remoteInkSet || warns != m_remoteWarns) {
+        m_remoteInkSet = true;
+        m_remoteWarns = warns;
+        QPalette ink = palette();
+        if (warns) ink.setColor(QPalette::WindowText, m_warningInk);
+        m_remote->setPalette(ink);
+        QFont font = m_remote->font();
+        font.setBold(warns);
+        m_remote->setFont(font);
+    }
+    m_remoteHost->Fit();
 }
 
 // The clock table's rows on screen, as rows of the clock model.

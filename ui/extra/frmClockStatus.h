@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QTableView;
+class SteadyLabelHost;
 
 // What each clock was told: a sortable table of the clocks in the cycle with
 // their last packet, the round's progress, the time each group's clocks
@@ -67,7 +68,7 @@ private:
     SettingsStore& m_settings;
     std::function<int64_t()> m_utcNowMs;
     QLabel* m_remote = nullptr;
-    QWidget* m_remoteHost = nullptr;
+    SteadyLabelHost* m_remoteHost = nullptr;
     QLabel* m_progress = nullptr;
     QLabel* m_linkState = nullptr;
     QLabel* m_clockSync = nullptr;
