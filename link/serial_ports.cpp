@@ -104,6 +104,15 @@ std::vector<std::string> MappingAdvice(int32_t comNumber, const std::string& dev
 
 }  // namespace
 
+std::optional<std::string> ConsoleDeviceRefusal(SerialDevices& devices, const std::string& device) {
+    const DeviceFacts facts = devices.Inspect(device);
+    if (facts.Kind != DeviceKind::CharacterDevice ||
+        !IsSystemConsole(facts.RealPath, devices.ConsoleNames())) {
+        return std::nullopt;
+    }
+    return device + ": is " + kConsoleReason;
+}
+
 bool IsSystemConsole(const std::string& realPath, const std::vector<std::string>& consoleNames) {
     if (realPath == "/dev/console") return true;
     return std::any_of(consoleNames.begin(), consoleNames.end(),
@@ -296,7 +305,7 @@ std::variant<PortMapping, std::string> PlanPortMapping(SerialDevices& devices, c
         case DeviceKind::CharacterDevice:
             break;
     }
-    if (IsSystemConsole(facts.RealPath, devices.ConsoleNames())) return device + ": is " + kConsoleReason;
+    if (std::optional<std::string> refusal = ConsoleDeviceRefusal(devices, device)) return *refusal;
     const std::optional<bool> terminal = devices.IsTerminal(device);
     if (terminal == false) return device + ": is not a terminal device";
 

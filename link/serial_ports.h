@@ -33,6 +33,10 @@ struct PortRow {
 // Whether a device, every link resolved, is one the system console writes
 // to: /dev/<name> for a kernel name in the console list, or /dev/console.
 [[nodiscard]] bool IsSystemConsole(const std::string& realPath, const std::vector<std::string>& consoleNames);
+// "<device>: is the system console: …" where the device, every link resolved,
+// is the console, so that no program opens it; nothing otherwise.
+[[nodiscard]] std::optional<std::string> ConsoleDeviceRefusal(SerialDevices& devices,
+                                                              const std::string& device);
 
 // The table of --list-ports, with a note per device this user cannot open,
 // and how to list a device the system does not report.

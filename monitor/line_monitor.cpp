@@ -71,10 +71,10 @@ std::string Joined(const std::vector<std::string>& words, const char* separator)
     return text;
 }
 
-// A received text between double quotes: control characters as \xNN, so
-// that a line stays one line, and the quote and the backslash escaped, so
-// that the text ends where its quotes say.
-std::string Printable(const std::string& utf8) {
+// A text with the double quote and the backslash escaped, so that it ends
+// where its quotes say, and each control character as an escape of its code
+// (\u00NN in JSON, else \xNN), so that a line stays one line.
+std::string Escaped(const std::string& utf8, bool json) {
     std::string text;
     for (const char c : utf8) {
         const auto code = static_cast<unsigned char>(c);
@@ -83,13 +83,21 @@ std::string Printable(const std::string& utf8) {
             text += c;
         } else if (code < 0x20 || code == 0x7F) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", code);
+            if (json)
+                std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            else
+                std::snprintf(escape, sizeof escape, "\\x%02x", code);
             text += escape;
         } else {
             text += c;
         }
     }
     return text;
+}
+
+// A received text as it stands between its double quotes.
+std::string Printable(const std::string& utf8) {
+    return Escaped(utf8, false);
 }
 
 std::string SignedSeconds(int64_t seconds) {
@@ -120,21 +128,7 @@ std::string IsoUtc(int64_t epochMs, bool withMs) {
 }
 
 std::string JsonString(const std::string& utf8) {
-    std::string text = "\"";
-    for (const char c : utf8) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            text += '\\';
-            text += c;
-        } else if (code < 0x20 || code == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            text += escape;
-        } else {
-            text += c;
-        }
-    }
-    return text + "\"";
+    return '"' + Escaped(utf8, true) + '"';
 }
 
 std::string LineMonitor::Packet(std::span<const uint8_t> bytes, int64_t receivedMs) {

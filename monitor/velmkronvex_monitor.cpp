@@ -15,7 +15,9 @@
 
 #include "core/app_info.h"
 #include "core/settings.h"
+#include "link/serial_ports.h"
 #include "monitor/line_monitor.h"
+#include "platform/qt/qt_serial_devices.h"
 #include "programs_common/termination.h"
 
 namespace {
@@ -133,6 +135,18 @@ public:
             }
             return std::nullopt;
         }
+#ifndef Q_OS_WIN
+        // Opening the console would set the kernel's console line to 9600
+        // baud and take what is typed there.
+        // A bare name is under /dev, as the serial port itself reads it.
+        const std::string& source = m_options.source;
+        const bool path = source.starts_with('/') || source.starts_with("./") || source.starts_with("../");
+        QtSerialDevices devices;
+        if (std::optional<std::string> refusal =
+                ConsoleDeviceRefusal(devices, path ? source : "/dev/" + source)) {
+            return refusal;
+        }
+#endif
         m_serial.setPortName(QString::fromStdString(m_options.source));
         m_serial.setBaudRate(kSerialBaud);
         m_serial.setDataBits(QSerialPort::Data8);

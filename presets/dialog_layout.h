@@ -9,6 +9,8 @@
 #include "ui/latin1.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 // Places are designed in twips (ui/twips.h converts them for the screen).
 namespace preset_dialogs {
@@ -19,22 +21,12 @@ inline void PlaceInTwips(QWidget* control, int left, int top, int width, int hei
                          TwipsToPixels(height, w));
 }
 
-// A label sizes itself to its text; only its corner is given.
-inline QLabel* AddLabel(QWidget* parent, const char* text, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->move(TwipsToPixels(left, parent), TwipsToPixels(top, parent));
-    label->adjustSize();
-    return label;
-}
-
 // A fixed dialog border, no minimise or maximise button, the client area in twips,
 // and the outer corner 400 twips right of and below the owner's.
 inline void SetUpPresetDialog(QDialog* dialog, QWidget* owner, const char* title, int width, int height) {
-    dialog->setWindowTitle(QString::fromLatin1(title));
+    dialog->setWindowTitle(FromLatin1(title));
     dialog->setFont(WindowFont());
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowFlags(kFixedDialogFlags);
     dialog->setFixedSize(TwipsToPixels(width, dialog), TwipsToPixels(height, dialog));
     if (owner) {
         const QPoint offset(TwipsToPixels(400, dialog), TwipsToPixels(400, dialog));

@@ -62,22 +62,22 @@ frmEditPreset::frmEditPreset(QWidget* owner, PresetEdit& edit, const QComboBox* 
     setObjectName(QStringLiteral("frmEditPreset"));
     SetUpPresetDialog(this, owner, kEditPresetTitle, 8040, 3120);
 
-    QLabel* nameLabel = AddLabel(this, "Preset Name", 240, 120);
+    QLabel* nameLabel = AddTwipsLabel(this, "Preset Name", 240, 120);
     m_presetName = new QLineEdit(this);
     m_presetName->setObjectName(QStringLiteral("PresetName"));
     PlaceInTwips(m_presetName, 240, 360, 2805, 315);
 
-    QLabel* zoneLabel = AddLabel(this, "Time Zone", 240, 840);
+    QLabel* zoneLabel = AddTwipsLabel(this, "Time Zone", 240, 840);
     m_timeZone = new ElidingComboBox(this);
     m_timeZone->setObjectName(QStringLiteral("TimeZone"));
     PlaceInTwips(m_timeZone, 240, 1080, 7575, 315);
 
-    QLabel* daylightLabel = AddLabel(this, "Daylight Savings", 240, 1560);
+    QLabel* daylightLabel = AddTwipsLabel(this, "Daylight Savings", 240, 1560);
     m_daylight = new ElidingComboBox(this);
     m_daylight->setObjectName(QStringLiteral("Daylight"));
     PlaceInTwips(m_daylight, 240, 1800, 7575, 315);
 
-    QLabel* textLabel = AddLabel(this, "Text Display", 240, 2280);
+    QLabel* textLabel = AddTwipsLabel(this, "Text Display", 240, 2280);
     m_textDisplay = new QComboBox(this);
     m_textDisplay->setObjectName(QStringLiteral("TextDisplay"));
     m_textDisplay->setEditable(true);

@@ -12,6 +12,7 @@
 #include "preset_texts.h"
 #include "ui/accessible_label.h"
 #include "ui/keyboard_activation.h"
+#include "ui/latin1.h"
 #include "ui/popup_width.h"
 
 using namespace preset_dialogs;
@@ -19,15 +20,15 @@ using namespace preset_dialogs;
 namespace {
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, int left, int top) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = new QPushButton(FromLatin1(caption), parent);
+    button->setObjectName(FromLatin1(name));
     PlaceInTwips(button, left, top, 1215, 375);
     return button;
 }
 
 QLineEdit* AddReadOnlyBox(QWidget* parent, const char* name, int left, int top, int width) {
     auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(FromLatin1(name));
     box->setReadOnly(true);
     PlaceInTwips(box, left, top, width, 285);
     return box;
@@ -49,7 +50,7 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     setObjectName(QStringLiteral("frmPresets"));
     SetUpPresetDialog(this, owner, kPresetsTitle, 8040, 3120);
 
-    QLabel* nameLabel = AddLabel(this, "Preset Name", 240, 120);
+    QLabel* nameLabel = AddTwipsLabel(this, "Preset Name", 240, 120);
     m_presetName = new QComboBox(this);
     m_presetName->setObjectName(QStringLiteral("PresetName"));
     m_presetName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -57,11 +58,11 @@ frmPresets::frmPresets(QWidget* owner, QComboBox* timeZone, QComboBox* daylight,
     m_editButton = AddButton(this, "EditButton", "&Edit...", 3480, 360);
     m_newButton = AddButton(this, "NewButton", "&New...", 5040, 360);
     m_removeButton = AddButton(this, "RemoveButton", "&Remove", 6600, 360);
-    QLabel* zoneLabel = AddLabel(this, "Time Zone", 240, 840);
+    QLabel* zoneLabel = AddTwipsLabel(this, "Time Zone", 240, 840);
     m_timeZone = AddReadOnlyBox(this, "TimeZone", 240, 1080, 7575);
-    QLabel* daylightLabel = AddLabel(this, "Daylight Savings", 240, 1560);
+    QLabel* daylightLabel = AddTwipsLabel(this, "Daylight Savings", 240, 1560);
     m_daylight = AddReadOnlyBox(this, "Daylight", 240, 1800, 7575);
-    QLabel* textLabel = AddLabel(this, "Text Display", 240, 2280);
+    QLabel* textLabel = AddTwipsLabel(this, "Text Display", 240, 2280);
     m_textDisplay = AddReadOnlyBox(this, "TextDisplay", 240, 2520, 3000);
     m_helpButton = AddButton(this, "HelpButton", "&Help...", 3480, 2520);
     TrackActivation(m_helpButton);

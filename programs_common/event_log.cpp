@@ -15,10 +15,18 @@
 #endif
 #include <memory>
 
+#include "platform/qt/qt_latin1.h"
+
 Q_LOGGING_CATEGORY(lcProgram, "velmkronvex.program", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLink, "velmkronvex.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcApply, "velmkronvex.apply", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcService, "velmkronvex.service", QtInfoMsg)
+
+QString LogText(const std::string& latin1) {
+    QString line = FromLatin1(latin1);
+    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return line;
+}
 
 void LogLinkEvent(const LinkEvent& event) {
     const QString text = QString::fromUtf8(event.Text.data(), static_cast<qsizetype>(event.Text.size()));

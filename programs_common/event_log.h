@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/app_info.h"
 #include "link/clock_status.h"
@@ -14,6 +15,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcProgram)  // velmkronvex.program: start and shutdow
 Q_DECLARE_LOGGING_CATEGORY(lcLink)     // velmkronvex.link: link set-up, failed writes and recovery
 Q_DECLARE_LOGGING_CATEGORY(lcApply)    // velmkronvex.apply: groups handed to the sender
 Q_DECLARE_LOGGING_CATEGORY(lcService)  // velmkronvex.service: the service and the windows that edit for it
+
+// A message's Latin-1 text as a log line: its line breaks become new lines.
+[[nodiscard]] QString LogText(const std::string& latin1);
 
 // Writes a link event to its category: failures as warnings, the rest as info.
 void LogLinkEvent(const LinkEvent& event);

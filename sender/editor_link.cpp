@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include "link/link_setup.h"
+#include "platform/qt/qt_latin1.h"
 #include "programs_common/event_log.h"
 #include "sender/service_host.h"
 
@@ -113,7 +114,7 @@ bool EditorLink::Handle(const DecodeResult& result) {
         }
         qCInfo(lcLink) << "The service's groups were changed by an import";
     } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
-        qCWarning(lcLink).noquote() << QString::fromLatin1(refused->Reason.c_str());
+        qCWarning(lcLink).noquote() << FromLatin1(refused->Reason.c_str());
         m_refused = true;
         if (!m_greeted) m_boxes.Show(LinkErrorBox(ServiceRefusedText(refused->Reason)));
         m_socket.abort();

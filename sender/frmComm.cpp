@@ -9,20 +9,10 @@
 #include "core/serial_mapping.h"
 #include "link/link_setup.h"
 #include "link/packet_decoder.h"
+#include "platform/qt/qt_latin1.h"
 #include "programs_common/event_log.h"
 
 namespace {
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A log line keeps the message's line breaks as new lines.
-QString LogText(const std::string& text) {
-    QString line = FromLatin1(text);
-    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return line;
-}
 
 // An event of the status model: UTF-8 on one line.
 std::string LinkEventText(const std::string& text) {
@@ -252,5 +242,5 @@ void frmComm::SetUdpAddress(const UdpAddress& address) {
 void frmComm::AttachStatus(ClockStatus& status) {
     m_status = &status;
     m_sender->SetStatus(&status);
-    m_sender->SetSerialDeviceName([this] { return m_serial.PortName().toLatin1().toStdString(); });
+    m_sender->SetSerialDeviceName([this] { return ToLatin1(m_serial.PortName()); });
 }

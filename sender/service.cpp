@@ -11,22 +11,13 @@
 #include "link/service_metrics.h"
 #include "link/service_status.h"
 #include "platform/qt/qt_clocks.h"
+#include "platform/qt/qt_latin1.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/system/system_clock_health.h"
 #include "programs_common/event_log.h"
 #include "sender/frmComm.h"
 #include "sender/service_host.h"
 #include "sender/service_place.h"
-
-namespace {
-
-QString LogText(const std::string& text) {
-    QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return line;
-}
-
-}  // namespace
 
 void ServicePanels::SetPanelText(int panel, const std::string& text) {
     const auto known = m_texts.find(panel);
@@ -90,7 +81,7 @@ bool Service::Start() {
             << QStringLiteral(
                    "A system service is named after its link as the program reads it: %1, not \"%2\".")
                    .arg(QString::fromStdString(link.empty() ? std::string("UDP5000 or COM1") : link),
-                        QString::fromLatin1(m_argument.c_str()));
+                        FromLatin1(m_argument.c_str()));
         return false;
     }
     if (m_options.System) {

@@ -9,17 +9,10 @@
 #include "core/app_info.h"
 #include "core/groups_file.h"
 #include "core/settings.h"
+#include "platform/qt/qt_latin1.h"
 #include "platform/qt/qt_mfg_password_hash.h"
 #include "programs_common/event_log.h"
 #include "sender/frmComm.h"
-
-namespace {
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QString ServiceSocketName(const QString& storeLocation) {
     const QByteArray hash = QCryptographicHash::hash(storeLocation.toUtf8(), QCryptographicHash::Sha256);
@@ -240,9 +233,8 @@ ServiceHost::Editor* ServiceHost::EditorOf(const QLocalSocket* socket) const {
 // the sender keeps its cadence. The password is neither kept nor logged.
 void ServiceHost::CheckPassword(Editor& editor, const std::string& password) {
     editor.Checking = true;
-    const QString stored =
-        m_store ? QString::fromLatin1(m_store->Read(keys::kMfgPasswordHash, kFactoryMfgPasswordHash))
-                : QString::fromLatin1(kFactoryMfgPasswordHash);
+    const QString stored = FromLatin1(m_store ? m_store->Read(keys::kMfgPasswordHash, kFactoryMfgPasswordHash)
+                                              : std::string(kFactoryMfgPasswordHash));
     auto verdict = std::make_shared<MfgPasswordVerdict>();
     std::unique_ptr<QThread> check(QThread::create(
         [verdict, stored,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "core/app_info.h"
+#include "platform/qt/qt_latin1.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -13,18 +14,15 @@
 
 QString SystemStoreFile(const std::string& link) {
     return QStringLiteral("%1/%2/%3.conf")
-        .arg(QString::fromLatin1(kSystemStateRoot), QString::fromStdString(link),
-             QString::fromLatin1(kProgramTitle));
+        .arg(FromLatin1(kSystemStateRoot), QString::fromStdString(link), FromLatin1(kProgramTitle));
 }
 
 QString SystemSocketPath(const std::string& link) {
-    return QStringLiteral("%1/%2/socket")
-        .arg(QString::fromLatin1(kSystemRuntimeRoot), QString::fromStdString(link));
+    return QStringLiteral("%1/%2/socket").arg(FromLatin1(kSystemRuntimeRoot), QString::fromStdString(link));
 }
 
 QString SystemPrivateRuntimeFolder(const std::string& link) {
-    return QStringLiteral("%1/%2/private")
-        .arg(QString::fromLatin1(kSystemRuntimeRoot), QString::fromStdString(link));
+    return QStringLiteral("%1/%2/private").arg(FromLatin1(kSystemRuntimeRoot), QString::fromStdString(link));
 }
 
 std::optional<std::string> SystemStoreFault(const std::string& link) {
@@ -60,7 +58,7 @@ void KeepFolderOwner(const QString& file) {
 
 std::vector<std::string> SystemLinksWithSocket() {
     std::vector<std::string> links;
-    const QDir root(QString::fromLatin1(kSystemRuntimeRoot));
+    const QDir root(FromLatin1(kSystemRuntimeRoot));
     for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const std::string link = name.toStdString();
         // A folder this user may not enter is counted: its service is running, as

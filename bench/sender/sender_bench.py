@@ -14,19 +14,10 @@ PORT = 47001
 TICK_MS = 333.0
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
-
-
 def main():
     aid, seconds = sys.argv[1], int(sys.argv[2])
-    home = os.environ["XDG_CONFIG_HOME"]
-    os.makedirs(home, exist_ok=True)
-    with open(os.path.join(home, "VelmKronvex-M.conf"), "w") as f:
-        f.write("[Settings]\n"
-                "Group-A=1-10\\t8\\t30\\tLOBBY\\t01:30:00\n"
-                "Group-C=20-25\\t15\\t16\\tHALL 2\\t0\n")
+    rig.write_settings(groups="Group-A=1-10\\t8\\t30\\tLOBBY\\t01:30:00\n"
+                              "Group-C=20-25\\t15\\t16\\tHALL 2\\t0\n")
 
     receiver = rig.udp_receiver(PORT)
     sender = subprocess.Popen(["/usr/bin/time", "-v", aid, "UDP%d" % PORT, str(seconds)],
@@ -48,7 +39,7 @@ def main():
     print("packets received:            %d (%.2f per second)" % (len(arrivals), len(arrivals) / seconds))
     if deviations:
         print("inter-arrival deviation:     median %.3f ms, p99 %.3f ms, max %.3f ms"
-              % (statistics.median(deviations), percentile(deviations, 0.99), max(deviations)))
+              % (statistics.median(deviations), rig.percentile(deviations, 0.99), max(deviations)))
         print("mean inter-arrival:          %.3f ms" % statistics.mean(gaps))
     if arrivals:
         print("UTC second right on arrival: %.2f %%" % (100.0 * right_second / len(arrivals)))

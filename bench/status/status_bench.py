@@ -6,11 +6,13 @@ the clock status window open (and refreshing), one without.
 import os
 import re
 import selectors
-import socket
 import statistics
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import rig  # noqa: E402
 
 TICK_MS = 333.0
 # What the open status window may cost beyond the sender alone, in % of a core.
@@ -18,26 +20,16 @@ WINDOW_BUDGET_PERCENT = 0.2
 RUNS = (("window closed", 47011, []), ("window open", 47012, ["--window"]))
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
-
-
 def main():
     aid, seconds = sys.argv[1], int(sys.argv[2])
-    home = os.environ["XDG_CONFIG_HOME"]
-    os.makedirs(home, exist_ok=True)
-    with open(os.path.join(home, "VelmKronvex-M.conf"), "w") as f:
-        f.write("[Settings]\n"
-                "Group-A=0-49\\t8\\t30\\tLOBBY\\t01:30:00\n"
-                "Group-C=50-99\\t15\\t16\\tHALL 2\\t0\n")
+    rig.write_settings(groups="Group-A=0-49\\t8\\t30\\tLOBBY\\t01:30:00\n"
+                              "Group-C=50-99\\t15\\t16\\tHALL 2\\t0\n")
 
     selector = selectors.DefaultSelector()
     arrivals = {}
     senders = {}
     for name, port, extra in RUNS:
-        receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        receiver.bind(("", port))
+        receiver = rig.udp_receiver(port)
         receiver.setblocking(False)
         selector.register(receiver, selectors.EVENT_READ, name)
         arrivals[name] = []
@@ -67,7 +59,7 @@ def main():
         gaps = [(b[0] - a[0]) * 1000.0 for a, b in zip(got, got[1:])]
         deviations = [abs(gap - TICK_MS) for gap in gaps] or [float("nan")]
         figures[name] = (len(got), statistics.mean(gaps) if gaps else float("nan"),
-                         statistics.median(deviations), percentile(deviations, 0.99), cpu, memory, steady_share)
+                         statistics.median(deviations), rig.percentile(deviations, 0.99), cpu, memory, steady_share)
         print("%-14s packets %5d  mean gap %8.3f ms  deviation median %6.3f ms p99 %7.3f ms  "
               "CPU %6.2f s (%5.2f %% of a core; after start-up %5.3f %%)  peak %s kB  window refreshes %s"
               % (name, len(got), figures[name][1], figures[name][2], figures[name][3], cpu,

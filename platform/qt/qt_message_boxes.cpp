@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "core/app_info.h"
+#include "qt_latin1.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ MessageAnswer EscapeAnswer(MessageButtons buttons) {
 constexpr int kTitleBarButtonRoom = 5;
 
 QString DisplayText(const std::string& text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = FromLatin1(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar('\r'), QChar('\n'));
     return shown;
@@ -78,10 +79,7 @@ int WidthForTitle(const QString& title) {
 void PrepareMessageBox(QMessageBox& box, const MessageRequest& request) {
     box.setText(DisplayText(request.text));
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(
-        request.title.empty()
-            ? QString::fromLatin1(kProgramTitle)
-            : QString::fromLatin1(request.title.data(), static_cast<qsizetype>(request.title.size())));
+    box.setWindowTitle(request.title.empty() ? FromLatin1(kProgramTitle) : FromLatin1(request.title));
     box.setIcon(IconOf(request.icon));
     switch (request.buttons) {
         case MessageButtons::Ok:

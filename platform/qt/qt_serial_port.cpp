@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/serial_mapping.h"
+#include "qt_latin1.h"
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -85,15 +86,14 @@ void QtSerialPort::Close() {
 std::optional<std::string> QtSerialPort::SetPortNumber(int16_t number) {
     if (number < 1) return std::string(kInvalidPortNumberText);
     const std::string device = SerialDeviceOf(m_store, number);
-    m_portName = QString::fromLatin1(device.data(), static_cast<qsizetype>(device.size()));
+    m_portName = FromLatin1(device);
     m_port.setPortName(m_portName);
     return std::nullopt;
 }
 
 std::optional<std::string> QtSerialPort::SetSettings(const std::string& line) {
     // "baud,parity,data bits,stop bits", for example "9600,N,8,1".
-    const QStringList parts =
-        QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).split(',');
+    const QStringList parts = FromLatin1(line).split(',');
     const std::string invalid = "Invalid line settings";
     if (parts.size() != 4) return invalid;
     bool ok = false;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "core/app_info.h"
+#include "qt_latin1.h"
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -28,10 +29,6 @@ Q_LOGGING_CATEGORY(lcSettings, "velmkronvex.settings")
 
 namespace {
 
-std::string Text(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
 #ifndef Q_OS_WIN
 // Where QSettings keeps the file of this scope and name.
 QString SettingsFilePath() {
@@ -44,9 +41,9 @@ QString SettingsFilePath() {
 
 std::string QtSettingsStore::FileName() const {
 #ifdef Q_OS_WIN
-    return Text(QDir::toNativeSeparators(m_settings->fileName()));
+    return ToLatin1(QDir::toNativeSeparators(m_settings->fileName()));
 #else
-    return Text(m_path);
+    return ToLatin1(m_path);
 #endif
 }
 
@@ -60,7 +57,8 @@ std::optional<QtSettingsStore::PlaceFault> QtSettingsStore::FindPlaceFault(const
                                                       {file + QStringLiteral(".lock"), "settings lock file"}};
     for (const auto& [path, what] : places) {
         const QFileInfo info(path);
-        if (info.exists() && !info.isFile()) return PlaceFault{what, Text(QDir::toNativeSeparators(path))};
+        if (info.exists() && !info.isFile())
+            return PlaceFault{what, ToLatin1(QDir::toNativeSeparators(path))};
     }
     return std::nullopt;
 #endif
@@ -118,13 +116,12 @@ QtSettingsStore::~QtSettingsStore() {
 std::string QtSettingsStore::Read(const std::string& key, const std::string& defaultValue) {
     const QVariant value = m_settings->value(SectionKey(key));
     if (!value.isValid()) return defaultValue;
-    if (value.typeId() == QMetaType::QStringList) return Text(value.toStringList().join(','));
-    return Text(value.toString());
+    if (value.typeId() == QMetaType::QStringList) return ToLatin1(value.toStringList().join(','));
+    return ToLatin1(value.toString());
 }
 
 void QtSettingsStore::Write(const std::string& key, const std::string& value) {
-    m_settings->setValue(SectionKey(key),
-                         QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())));
+    m_settings->setValue(SectionKey(key), FromLatin1(value));
     m_pending = true;
 }
 
@@ -161,7 +158,7 @@ std::vector<std::string> QtSettingsStore::Keys() {
     const QStringList names = m_settings->childKeys();
     m_settings->endGroup();
     std::vector<std::string> keys;
-    for (const QString& name : names) keys.push_back(Text(name));
+    for (const QString& name : names) keys.push_back(ToLatin1(name));
     return keys;
 }
 

@@ -8,16 +8,14 @@ bad addresses are usage errors.
     usage: broadcast_e2e.py PROGRAM"""
 
 import os
-import shutil
-import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import packet_faults, write_settings  # noqa: E402
+import rig  # noqa: E402
+from rig import packet_faults, report, write_settings  # noqa: E402
 
 PORT = 47040
 NETWORK_BROADCAST = "10.9.8.255"
@@ -45,43 +43,22 @@ def collect(sockets, seconds):
 
 def first_packet(sock, seconds=20):
     """Waits for a sender that is still starting (a window on a loaded machine takes a while)."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        try:
-            return sock.recv(100)
-        except socket.timeout:
-            pass
-    return None
+    rig.receive(sock, seconds, count=1)
 
 
 def start(program, *words):
     return subprocess.Popen([program, *words], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
 
-def stop(proc):
-    if proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-    try:
-        _, log = proc.communicate(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        _, log = proc.communicate()
-    return proc.returncode, log
-
-
 def main():
     program = sys.argv[1]
     subprocess.run(["ip", "addr", "add", "10.9.8.1/24", "brd", NETWORK_BROADCAST, "dev", "lo"], check=True)
-    folder = tempfile.mkdtemp(prefix="vk-broadcast-")
+    rig.own_environment("vk-broadcast-")
     faults = []
+    write_settings("TimeWarn=False\n")
+    network = receiver(NETWORK_BROADCAST)
+    anywhere = receiver("")
     try:
-        os.environ.update(QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
-                          XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=os.path.join(folder, "run"))
-        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
-        write_settings("TimeWarn=False\n")
-        network = receiver(NETWORK_BROADCAST)
-        anywhere = receiver("")
-
         for words in (["--service"], []):
             what = "service" if words else "window"
             proc = start(program, *words, "--broadcast", NETWORK_BROADCAST, "UDP%d" % PORT)
@@ -91,7 +68,7 @@ def main():
                 status = subprocess.run([program, "--status"], capture_output=True, text=True, timeout=30)
                 if "\nLine: UDP:%d to %s, sending\n" % (PORT, NETWORK_BROADCAST) not in status.stdout:
                     faults.append("the status does not name the address: %r" % status.stdout)
-            code, log = stop(proc)
+            code, log = rig.stop(proc)
             print(log)
             if len(got[network]) < 6:
                 faults.append("%s --broadcast: %d packets at %s" % (what, len(got[network]), NETWORK_BROADCAST))
@@ -106,7 +83,7 @@ def main():
         proc = start(program, "--service", "UDP%d" % PORT)
         first_packet(anywhere)
         got = collect([network, anywhere], 3)
-        stop(proc)
+        rig.stop(proc)
         if got[network]:
             faults.append("without --broadcast %d packets reached %s" % (len(got[network]), NETWORK_BROADCAST))
         if len(got[anywhere]) < 6:
@@ -119,7 +96,7 @@ def main():
         time.sleep(1.0)
         got = collect([network, anywhere], 3)
         for proc in (first, second):
-            code, log = stop(proc)
+            code, log = rig.stop(proc)
             if "Not sending" in log:
                 faults.append("two addresses on one port held one line: %s" % log)
         if len(got[network]) < 6 or len(got[anywhere]) < 6:
@@ -137,10 +114,9 @@ def main():
         if got[network] or got[anywhere]:
             faults.append("a bad address still sent packets")
     finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+        network.close()
+        anywhere.close()
+    return report(faults)
 
 
 if __name__ == "__main__":

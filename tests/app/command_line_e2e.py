@@ -85,8 +85,7 @@ def main():
 
     if not rig.have_socat():
         print("socat not found: the Qt options part is skipped")
-        print("\n".join(faults) or "ok")
-        return 1 if faults else 77
+        return rig.report(faults) or 77
     folder = rig.folder()
     with rig.pty_pair(folder, "com1") as (near, far):
         os.makedirs(os.path.join(folder, "run"), mode=0o700)
@@ -102,8 +101,7 @@ def main():
                 faults.append("%s was taken by Qt: %d bytes went out on COM1" % (words, len(sent)))
         faults += usage_faults(program, folder, far)
 
-    print("\n".join(faults) or "ok")
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The system console is never a clock line. With COM1 unmapped the program
 would open /dev/ttyS0; where the kernel's console list names ttyS0, the
-service and the window refuse it without opening it and say why, and
---map-port refuses to map it.
+service and the window refuse it without opening it and say why,
+--map-port refuses to map it, and the line monitor refuses to read it (by
+path and by bare name).
 
 Runs as root in a mount namespace of its own: /dev/ttyS0 there is a socat pty
 (bound over the device), so a fault shows as bytes on the pty's far end and
 never reaches a real port; the console list is a file bound over the
 kernel's; /run/lock is fresh.
-    usage: console_e2e.py PROGRAM"""
+    usage: console_e2e.py PROGRAM MONITOR"""
 
 import os
 import shutil
@@ -29,7 +30,7 @@ def run_for(program, words, env, far, seconds):
     return rig.run_on_line([program] + words, env, far, seconds, stderr=subprocess.PIPE)
 
 
-def inside(program):
+def inside(program, monitor):
     subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/run/lock"], check=True)
     folder = rig.folder("vk-console-")
     faults = []
@@ -65,6 +66,12 @@ def inside(program):
         if mapped.returncode != 2 or "/dev/ttyS0: is the system console" not in mapped.stderr:
             faults.append("--map-port COM1 /dev/ttyS0: exit %d, %r" % (mapped.returncode, mapped.stderr))
 
+        for source in ("/dev/ttyS0", "ttyS0"):
+            watched = subprocess.run([monitor, "--seconds", "3", source], capture_output=True, text=True, timeout=30)
+            refusal = "velmkronvex-monitor: /dev/ttyS0: is the system console: the kernel writes its messages there"
+            if watched.returncode != 1 or not watched.stderr.startswith(refusal):
+                faults.append("velmkronvex-monitor %s: exit %d, %r" % (source, watched.returncode, watched.stderr))
+
         # The control: the same pty under its own name is a clock line, so the silence above means something.
         with open(store, "a", encoding="latin-1") as f:
             f.write("SerialDevice-COM1=%s\n" % near)
@@ -72,17 +79,21 @@ def inside(program):
         if len(data) < 50:
             faults.append("the pty under its own name got %d bytes: the checks above prove nothing (%r)"
                           % (len(data), log))
+        watched = subprocess.run([monitor, "--seconds", "1", near], capture_output=True, text=True, timeout=30)
+        if watched.returncode != 0:
+            faults.append("the monitor on the pty under its own name: exit %d, %r"
+                          % (watched.returncode, watched.stderr))
     return rig.report(faults)
 
 
 def main():
     if sys.argv[1] == rig.INSIDE:
-        return inside(sys.argv[2])
+        return inside(sys.argv[2], sys.argv[3])
     missing = [need for need in ("socat", "unshare") if shutil.which(need) is None]
     if os.geteuid() != 0 or missing or not os.path.exists("/dev/ttyS0") or not os.path.exists(CONSOLE_LIST):
         print("needs root, socat, unshare, /dev/ttyS0 and %s: skipped" % CONSOLE_LIST)
         return 77
-    return rig.in_mount_namespace(__file__, sys.argv[1])
+    return rig.in_mount_namespace(__file__, sys.argv[1], sys.argv[2])
 
 
 if __name__ == "__main__":

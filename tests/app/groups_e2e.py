@@ -7,14 +7,12 @@ sender sends the new groups at its next ticks.
     usage: groups_e2e.py PROGRAM"""
 
 import os
-import re
-import shutil
-import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 PORT = 47030
 # The store as the program itself writes it: made by an import into an empty store.
@@ -119,9 +117,7 @@ def bad_files(program, folder, faults):
 
 
 def with_service(program, folder, faults):
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.1)
+    receiver = rig.udp_receiver(PORT)
     service = subprocess.Popen([program, "--service", "UDP%d" % PORT], stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
     try:
@@ -135,14 +131,7 @@ def with_service(program, folder, faults):
             faults.append("import to the service: %s %r %r" % (code, out, err))
         # The sender takes the two groups at its next two ticks; what it sends from then on counts.
         time.sleep(1.0)
-        texts = {}
-        deadline = time.time() + 6
-        while time.time() < deadline:
-            try:
-                data = receiver.recv(100)
-            except socket.timeout:
-                continue
-            texts[data[9]] = data[12:32]
+        texts = rig.clock_texts(receiver, 6)
         if texts.get(42) != b"       NEW E        ":
             faults.append("the service did not send the imported group: %s" % texts)
         if set(texts) != {1, 2, 3, 7, 42}:
@@ -158,8 +147,7 @@ def with_service(program, folder, faults):
                                 "Group E (not in the file)\nvelmkronvex: <standard input>: 1 error; nothing was imported\n"):
             faults.append("a clock the service holds: %s %r" % (code, err))
     finally:
-        service.send_signal(signal.SIGTERM)
-        _, log = service.communicate(timeout=10)
+        _, log = rig.stop(service)
         print(log)
         receiver.close()
     if "Imported 2 groups (E, C)" not in log:
@@ -168,24 +156,15 @@ def with_service(program, folder, faults):
 
 def main():
     program = sys.argv[1]
-    folder = tempfile.mkdtemp(prefix="vk-groups-")
+    folder = rig.own_environment("vk-groups-")
     faults = []
-    try:
-        os.environ.update(QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                          XDG_RUNTIME_DIR=os.path.join(folder, "run"))
-        os.makedirs(os.environ["XDG_CONFIG_HOME"])
-        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
-        code, _, err = run(program, "--import-groups", write(folder, "first.txt", FIRST))
-        if code != 0:
-            faults.append("the first import: %s %r" % (code, err))
-        round_trip(program, folder, faults)
-        bad_files(program, folder, faults)
-        with_service(program, folder, faults)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    code, _, err = run(program, "--import-groups", write(folder, "first.txt", FIRST))
+    if code != 0:
+        faults.append("the first import: %s %r" % (code, err))
+    round_trip(program, folder, faults)
+    bad_files(program, folder, faults)
+    with_service(program, folder, faults)
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

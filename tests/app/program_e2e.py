@@ -75,8 +75,7 @@ def main():
         failures.append("group B's stored record changed:\n%s" % saved)
 
     if failures:
-        print("\n".join(failures))
-        return 1
+        return rig.report(failures)
     print("%d packets to clocks %r; settings saved" % (len(packets), clocks[:6]))
     return 0
 

@@ -254,8 +254,7 @@ def main():
         check_lock_file(aid, root, near_b, faults)
         check_permissions(aid, program, near_b, pty_a, root, faults)
 
-    print("\n".join("FAULT: " + f for f in faults) or "ok")
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

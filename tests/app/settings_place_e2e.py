@@ -68,9 +68,7 @@ def main():
         if sorted(os.listdir(config)) != ["VelmKronvex-M.conf"]:
             failures.append("%s: files written beside it: %r" % (kind, os.listdir(config)))
 
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+    return rig.report(failures)
 
 
 if __name__ == "__main__":

@@ -110,6 +110,30 @@ def without_display(**extra):
     return env
 
 
+def own_environment(prefix="vk-"):
+    """Points this script's environment, and so every program it starts, at a
+    private folder: the settings in FOLDER/config, the runtime folder
+    FOLDER/run (mode 0700), no display but an offscreen one, log lines on
+    standard error. Returns the folder, which goes when the script ends."""
+    path = folder(prefix)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+        os.environ.pop(name, None)
+    os.environ.update(QT_QPA_PLATFORM="offscreen", QT_FORCE_STDERR_LOGGING="1",
+                      XDG_CONFIG_HOME=os.path.join(path, "config"), XDG_RUNTIME_DIR=os.path.join(path, "run"))
+    os.makedirs(os.environ["XDG_CONFIG_HOME"])
+    os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
+    return path
+
+
+def fake_clock(library, **values):
+    """The variables that preload the adjtimex stand-in `library`, which
+    reports the clock state that `values` (VK_FAKE_...) give. An
+    AddressSanitizer build wants its runtime first; the stand-in does not
+    disturb it."""
+    asan = (os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+    return dict(values, LD_PRELOAD=library, ASAN_OPTIONS=asan)
+
+
 def offscreen(config, **extra):
     """The environment of a program run offscreen with its settings in
     `config` and a runtime folder of its own."""
@@ -221,6 +245,11 @@ def receive(receiver, seconds, count=None, done=None):
     return got
 
 
+def clock_texts(receiver, seconds):
+    """The text field last sent to each clock within `seconds`: {clock: 20 bytes}."""
+    return {data[9]: data[12:32] for _, data in receive(receiver, seconds)}
+
+
 def drain(receiver):
     """Drops what was already received."""
     receive(receiver, 0.05)
@@ -270,14 +299,21 @@ def cadence_faults(arrivals, least):
     return []
 
 
-def write_settings(extra=""):
-    """Writes the settings file where the program will look for it."""
+def write_settings(extra="", groups=SETTINGS_GROUPS):
+    """Writes the settings file where the program will look for it: the
+    groups (A and C by default), then `extra`."""
     home = os.environ.get("XDG_CONFIG_HOME")
     if not home:
         raise SystemExit("XDG_CONFIG_HOME must point at a private directory")
     os.makedirs(home, exist_ok=True)
     with open(os.path.join(home, "VelmKronvex-M.conf"), "w", encoding="latin-1") as f:
-        f.write("[Settings]\n" + SETTINGS_GROUPS + extra)
+        f.write("[Settings]\n" + groups + extra)
+
+
+def percentile(values, share):
+    """The value below which `share` (0 to 1) of the values lie."""
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(share * (len(ordered) - 1))))]
 
 
 def packet_utc(packet):
@@ -321,16 +357,20 @@ def order_faults(clocks):
 
 
 class Checks:
-    """A script's named checks: each one counted, each failure kept with its detail."""
+    """A script's named checks: each one counted, each failure kept with its
+    detail; with echo, each one is told as it is made."""
 
-    def __init__(self):
+    def __init__(self, echo=False):
         self.checked = []
         self.failures = []
+        self.echo = echo
 
     def __call__(self, name, condition, detail=""):
         self.checked.append(name)
         if not condition:
             self.failures.append(f"{name}: {detail}")
+        if self.echo:
+            print(("ok    " if condition else "FAIL  ") + name + ("" if condition else f": {detail}"), flush=True)
 
     def summary(self, what):
         """Prints the failures and how many checks held; the script's exit code."""

@@ -25,6 +25,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from rig import clock_texts, drain, fake_clock, receive, report, udp_receiver  # noqa: E402
+
 PORT = 47060
 LINK = "UDP%d" % PORT
 STATE = "/var/lib/velmkronvex/" + LINK
@@ -44,8 +47,7 @@ class Rig:
     def env(self, clock=False):
         env = ["env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8", "QT_FORCE_STDERR_LOGGING=1"]
         if clock:
-            asan = (os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
-            env += ["LD_PRELOAD=" + self.fake, "VK_FAKE_MAXERROR_US=1200", "ASAN_OPTIONS=" + asan]
+            env += ["%s=%s" % item for item in fake_clock(self.fake, VK_FAKE_MAXERROR_US="1200").items()]
         return env
 
     def run_as(self, user, *words, stdin=None):
@@ -126,23 +128,11 @@ def manufacturing(rig, receiver):
     peer.send(frame(12, text(b"pelwick")))
     kind, body = peer.next_kind({13})
     rig.expect("the right password", (kind, body) == (13, b"\x01"), "%s %r" % (kind, body))
-    while True:
-        try:
-            receiver.recv(100)
-        except socket.timeout:
-            break
+    drain(receiver)
     peer.send(hand_off(1, [7], b"B", 172))
     kind, body = peer.next_kind({3})
     rig.expect("the command is taken", (kind, body) == (3, b"\x00\x01"), "%s %r" % (kind, body))
-    commands = []
-    deadline = time.time() + 3
-    while time.time() < deadline:
-        try:
-            data = receiver.recv(100)
-            if data[9] == 7:
-                commands.append(data[8])
-        except socket.timeout:
-            pass
+    commands = [data[8] for _, data in receive(receiver, 3) if data[9] == 7]
     rig.expect("clock 7 had the command once", commands[:1] == [172] and commands[1:].count(172) == 0, str(commands))
     peer.close()
     with open(STORE, encoding="utf-8") as f:
@@ -222,9 +212,7 @@ def checks(rig):
     rig.expect("the system user's home", user.pw_dir == "/var/lib/velmkronvex", user.pw_dir)
     rig.expect("a system user", user.pw_uid < 1000, str(user.pw_uid))
 
-    receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    receiver.bind(("", PORT))
-    receiver.settimeout(0.1)
+    receiver = udp_receiver(PORT)
     service = rig.start_service()
     try:
         deadline = time.time() + 15
@@ -249,14 +237,7 @@ def checks(rig):
                    "Imported 1 group from <standard input> into the system service velmkronvex@%s; its sender takes "
                    "them at its next ticks\n" % LINK, "%s %r %r" % (code, out, err))
         time.sleep(1.0)
-        texts = {}
-        deadline = time.time() + 3
-        while time.time() < deadline:
-            try:
-                data = receiver.recv(100)
-                texts[data[9]] = data[12:32]
-            except socket.timeout:
-                pass
+        texts = clock_texts(receiver, 3)
         rig.expect("the service sends the member's groups",
                    texts == {1: b"       LOBBY        ", 2: b"       LOBBY        "}, str(texts))
         store = os.stat(STORE)
@@ -367,9 +348,7 @@ def main():
         checks(rig)
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    for fault in rig.faults:
-        print("FAULT:", fault)
-    return 1 if rig.faults else 0
+    return report(rig.faults)
 
 
 if __name__ == "__main__":

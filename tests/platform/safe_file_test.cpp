@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "temp_files.h"
+
 #if !defined(_WIN32)
 #include <pwd.h>
 #include <sys/stat.h>
@@ -23,46 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        m_path =
-            fs::temp_directory_path() / ("vk-safe-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directory(m_path);
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    [[nodiscard]] const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 const std::string kOld = "[Settings]\nGroup=A\n";
 const std::string kNew = "[Settings]\nGroup=B\nTimeWarn=False\n";
 
 TEST(SafeFileTest, CreatesAndReplacesWholeFiles) {
-    TempDir dir;
+    TempDir dir("vk-safe-");
     const fs::path file = dir.Path() / "VelmKronvex-M.conf";
     EXPECT_EQ(WriteFileAtomically(file.string(), kOld), WriteResult::Written);
     EXPECT_EQ(ReadFile(file), kOld);
@@ -75,7 +42,7 @@ TEST(SafeFileTest, CreatesAndReplacesWholeFiles) {
 
 // A file made read-only (on Windows, its read-only attribute) is left as it is.
 TEST(SafeFileTest, ReadOnlyFileIsLeftAlone) {
-    TempDir dir;
+    TempDir dir("vk-safe-");
     const fs::path file = dir.Path() / "VelmKronvex-M.conf";
     WriteFile(file, kOld);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -119,7 +86,7 @@ TEST(SafeFileTest, PermissionsAreKeptAndReadOnlyFilesRefused) {
     const mode_t previousMask = umask(027);
     for (const ModeCase& c : kModeCases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir dir("vk-safe-");
         const fs::path file = dir.Path() / "VelmKronvex-M.conf";
         ino_t inode = 0;
         if (c.before) {
@@ -147,7 +114,7 @@ TEST(SafeFileTest, PermissionsAreKeptAndReadOnlyFilesRefused) {
 TEST(SafeFileTest, AdministratorLeavesAnotherUsersFileTheirs) {
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user \"nobody\"";
-    TempDir dir;
+    TempDir dir("vk-safe-");
     const fs::path file = dir.Path() / "VelmKronvex-M.conf";
     WriteFile(file, kOld);
     ASSERT_EQ(chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);

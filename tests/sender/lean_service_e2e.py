@@ -5,13 +5,14 @@ nor Qt Gui mapped. A window program without the widget-free one beside it
 runs the service itself, as before.
     usage: lean_service_e2e.py PROGRAM"""
 
+import contextlib
 import os
 import shutil
-import socket
 import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import rig  # noqa: E402
 
 PORT = 47070
 
@@ -21,13 +22,7 @@ def run_service(program, receiver):
     proc = subprocess.Popen([program, "--service", "UDP%d" % PORT], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        deadline = time.time() + 20
-        got = False
-        while time.time() < deadline and not got:
-            try:
-                got = len(receiver.recv(100)) == 50
-            except socket.timeout:
-                pass
+        got = [len(data) for _, data in rig.receive(receiver, 20, count=1)] == [50]
         executable = os.readlink("/proc/%d/exe" % proc.pid)
         with open("/proc/%d/maps" % proc.pid) as f:
             libraries = sorted({line.split("/")[-1].split(".so")[0] for line in f if "libQt6" in line})
@@ -39,18 +34,11 @@ def run_service(program, receiver):
 
 def main():
     program = os.path.realpath(sys.argv[1])
-    folder = tempfile.mkdtemp(prefix="vk-lean-")
+    folder = rig.own_environment("vk-lean-")
     faults = []
-    try:
-        os.environ.update(XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_RUNTIME_DIR=os.path.join(folder, "run"))
-        os.makedirs(os.environ["XDG_CONFIG_HOME"])
-        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
-        with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "VelmKronvex-M.conf"), "w") as f:
-            f.write("[Settings]\nGroup-A=1-2\\t8\\t30\\tLOBBY\\t0\n")
-        receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        receiver.bind(("", PORT))
-        receiver.settimeout(0.2)
-
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "VelmKronvex-M.conf"), "w") as f:
+        f.write("[Settings]\nGroup-A=1-2\\t8\\t30\\tLOBBY\\t0\n")
+    with contextlib.closing(rig.udp_receiver(PORT)) as receiver:
         got, executable, libraries, code = run_service(program, receiver)
         lean = os.path.join(os.path.dirname(program), "velmkronvex-service")
         if not got:
@@ -69,12 +57,7 @@ def main():
         got, executable, libraries, code = run_service(os.path.join(alone, "velmkronvex"), receiver)
         if not got or executable != os.path.join(alone, "velmkronvex") or code != 0:
             faults.append("without the widget-free program: sent %s, ran %s, ended %s" % (got, executable, code))
-        receiver.close()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in faults:
-        print("FAULT:", fault)
-    return 1 if faults else 0
+    return rig.report(faults)
 
 
 if __name__ == "__main__":

@@ -12,16 +12,15 @@ import json
 import os
 import re
 import shutil
-import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import write_settings  # noqa: E402
+import rig  # noqa: E402
+from rig import report, write_settings  # noqa: E402
 
 PORT = 47020
 SYNCED = {"VK_FAKE_MAXERROR_US": "1200", "VK_FAKE_ESTERROR_US": "500"}
@@ -37,10 +36,7 @@ class Run:
     def env(self, clock=None):
         env = dict(os.environ)
         if clock is not None:
-            env.update(clock)
-            env["LD_PRELOAD"] = self.fake
-            # An AddressSanitizer build wants its runtime first; the stand-in does not disturb it.
-            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+            env.update(rig.fake_clock(self.fake, **clock))
         return env
 
     def service(self, argument, clock):
@@ -49,14 +45,7 @@ class Run:
         return proc
 
     def stop(self, proc):
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-        try:
-            _, log = proc.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            _, log = proc.communicate()
-        return log
+        return rig.stop(proc)[1]
 
     def status(self, *words):
         result = subprocess.run([self.program, "--status", *words], capture_output=True, text=True, timeout=30)
@@ -267,27 +256,15 @@ def foreign_services(run):
 
 def main():
     program, fake = sys.argv[1], sys.argv[2]
-    for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-        os.environ.pop(name, None)
-    os.environ["QT_QPA_PLATFORM"] = "offscreen"
-    os.environ["QT_FORCE_STDERR_LOGGING"] = "1"
-    folder = tempfile.mkdtemp(prefix="vk-status-")
-    try:
-        os.environ["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
-        os.environ["XDG_RUNTIME_DIR"] = os.path.join(folder, "run")
-        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
-        write_settings("TimeWarn=False\n")
-        run = Run(program, fake)
-        no_service(run)
-        usage_errors(run)
-        udp_service(run)
-        serial_services(run, folder)
-        foreign_services(run)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    for fault in run.faults:
-        print("FAULT:", fault)
-    return 1 if run.faults else 0
+    folder = rig.own_environment("vk-status-")
+    write_settings("TimeWarn=False\n")
+    run = Run(program, fake)
+    no_service(run)
+    usage_errors(run)
+    udp_service(run)
+    serial_services(run, folder)
+    foreign_services(run)
+    return report(run.faults)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from rig import CYCLE, EXPECTED, SETTINGS_GROUPS  # noqa: E402
+from rig import CYCLE, EXPECTED, SETTINGS_GROUPS, Checks  # noqa: E402
 
 INSTALLER, PROBE, ARTIFACTS, NATIVE_MONITOR = sys.argv[1:5]
 PREFIX = os.environ["WINEPREFIX"]
@@ -52,15 +52,8 @@ TITLE = " VelmKronvex-M from Velmora"
 CLIENT_SIZE = "521x216"
 PORT = 47990
 
-failures = []
-checked = []
-
-
-def check(name, condition, detail=""):
-    checked.append(name)
-    print(("ok    " if condition else "FAIL  ") + name + ("" if condition else ": " + str(detail)), flush=True)
-    if not condition:
-        failures.append(name)
+# Each check is told as it is made: a Wine session is long.
+check = Checks(echo=True)
 
 
 def wine(*args, timeout=120, **kwargs):
@@ -340,8 +333,7 @@ def main():
     check("the user's settings stay", reg_values(SETTINGS_KEY).get("Group-A", ("", ""))[1].startswith("1-3,7"))
     check("the user's presets stay", os.path.isfile(PRESETS))
 
-    print("%d of %d checks passed" % (len(checked) - len(failures), len(checked)))
-    return 1 if failures else 0
+    return check.summary("the installed program")
 
 
 def serial_line_check():

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "maker_info.h"
+#include "ui/latin1.h"
 #include "ui/readable_ink.h"
 
 namespace {
@@ -84,7 +85,7 @@ void MakerLogo::paintEvent(QPaintEvent*) {
     nameFont.setBold(true);
     nameFont.setLetterSpacing(QFont::PercentageSpacing, 104);
     nameFont.setPixelSize(std::max(6, static_cast<int>(area.height() * 0.46)));
-    const QString name = QString::fromLatin1(maker::kName).toUpper();
+    const QString name = FromLatin1(maker::kName).toUpper();
     // Shrink the name until it fits the width.
     while (nameFont.pixelSize() > 6 && QFontMetricsF(nameFont).horizontalAdvance(name) > textArea.width()) {
         nameFont.setPixelSize(nameFont.pixelSize() - 1);

@@ -35,28 +35,33 @@ QString UtcText(int64_t ms) {
 
 }  // namespace
 
+StatusTableModel::StatusTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
+                                   std::span<const char* const> headers, QObject* parent)
+    : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)), m_headers(headers) {}
+
+int StatusTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int StatusTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
+
+QVariant StatusTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(m_headers.size()))
+        return {};
+    return FromLatin1(m_headers[static_cast<size_t>(section)]);
+}
+
 ClockTableModel::ClockTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
                                  QObject* parent)
-    : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)) {}
-
-int ClockTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_clocks.size());
-}
-
-int ClockTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
+    : StatusTableModel(status, std::move(utcNowMs), kClockHeaders, parent) {}
 
 QStringList ClockTableModel::Headers() {
     QStringList headers;
-    for (const char* header : kClockHeaders) headers << QString::fromLatin1(header);
+    for (const char* header : kClockHeaders) headers << FromLatin1(header);
     return headers;
-}
-
-QVariant ClockTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
-        return {};
-    return QString::fromLatin1(kClockHeaders[section]);
 }
 
 QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
@@ -97,8 +102,8 @@ QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
 }
 
 QVariant ClockTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_clocks.size())) return {};
-    const int clock = m_clocks[static_cast<size_t>(index.row())];
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size())) return {};
+    const int clock = m_rows[static_cast<size_t>(index.row())];
     const ClockRecord& record = m_status.Clocks()[static_cast<size_t>(clock)];
     const int column = index.column();
     switch (role) {
@@ -164,18 +169,18 @@ bool ClockTableModel::Sync() {
         }
         m_seenCycle = state.CycleStamp;
         m_seenStamps = state.ClockStamps;
-        if (clocks != m_clocks) {
+        if (clocks != m_rows) {
             beginResetModel();
-            m_clocks = std::move(clocks);
+            m_rows = std::move(clocks);
             endResetModel();
             return true;
         }
         // The same clocks, maybe in other groups.
-        if (!m_clocks.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+        if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
         return false;
     }
-    for (int row = 0; row < static_cast<int>(m_clocks.size()); ++row) {
-        const auto clock = static_cast<size_t>(m_clocks[static_cast<size_t>(row)]);
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+        const auto clock = static_cast<size_t>(m_rows[static_cast<size_t>(row)]);
         if (state.ClockStamps[clock] == m_seenStamps[clock]) continue;
         m_seenStamps[clock] = state.ClockStamps[clock];
         emit dataChanged(index(row, 0), index(row, kColumns - 1));
@@ -186,8 +191,8 @@ bool ClockTableModel::Sync() {
 void ClockTableModel::RefreshAges(const std::vector<int>& rows) {
     const int64_t now = m_utcNowMs();
     for (const int row : rows) {
-        if (row < 0 || row >= static_cast<int>(m_clocks.size())) continue;
-        const int clock = m_clocks[static_cast<size_t>(row)];
+        if (row < 0 || row >= static_cast<int>(m_rows.size())) continue;
+        const int clock = m_rows[static_cast<size_t>(row)];
         if (Text(clock, kAge, now) == m_shownAges[static_cast<size_t>(clock)]) continue;
         const QModelIndex age = index(row, kAge);
         emit dataChanged(age, age, {Qt::DisplayRole});
@@ -198,7 +203,7 @@ void ClockTableModel::SetInks(const QColor& failed, const QColor& notSet) {
     if (failed == m_failedInk && notSet == m_notSetInk) return;
     m_failedInk = failed;
     m_notSetInk = notSet;
-    if (!m_clocks.empty())
+    if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1), {Qt::ForegroundRole});
 }
 
@@ -255,21 +260,7 @@ void PlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 GroupTimesModel::GroupTimesModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
                                  QObject* parent)
-    : QAbstractTableModel(parent), m_status(status), m_utcNowMs(std::move(utcNowMs)) {}
-
-int GroupTimesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_groups.size());
-}
-
-int GroupTimesModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
-
-QVariant GroupTimesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
-        return {};
-    return QString::fromLatin1(kGroupHeaders[section]);
-}
+    : StatusTableModel(status, std::move(utcNowMs), kGroupHeaders, parent) {}
 
 QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
     const GroupCodes& codes = m_status.Snapshot().Groups[static_cast<size_t>(group)];
@@ -297,9 +288,9 @@ QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
 }
 
 QVariant GroupTimesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_groups.size()) || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()) || role != Qt::DisplayRole)
         return {};
-    const int group = m_groups[static_cast<size_t>(index.row())];
+    const int group = m_rows[static_cast<size_t>(index.row())];
     const QString text = Text(group, index.column(), m_utcNowMs());
     if (index.column() == kClocksShow) m_shownTimes[static_cast<size_t>(group)] = text;
     if (index.column() == kOffset) m_shownOffsets[static_cast<size_t>(group)] = text;
@@ -315,18 +306,18 @@ bool GroupTimesModel::Sync() {
         if (state.Groups[static_cast<size_t>(g)].Clocks > 0) groups.push_back(g);
     }
     beginResetModel();
-    m_groups = std::move(groups);
+    m_rows = std::move(groups);
     endResetModel();
     return true;
 }
 
 void GroupTimesModel::RefreshTimes() {
     const int64_t now = m_utcNowMs();
-    for (int row = 0; row < static_cast<int>(m_groups.size()); ++row) {
-        const auto group = static_cast<size_t>(m_groups[static_cast<size_t>(row)]);
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+        const auto group = static_cast<size_t>(m_rows[static_cast<size_t>(row)]);
         for (const int column : {kClocksShow, kOffset}) {
             const QString& shown = column == kClocksShow ? m_shownTimes[group] : m_shownOffsets[group];
-            if (Text(m_groups[static_cast<size_t>(row)], column, now) == shown) continue;
+            if (Text(m_rows[static_cast<size_t>(row)], column, now) == shown) continue;
             emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
         }
     }

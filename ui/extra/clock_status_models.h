@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "link/clock_status.h"
@@ -32,18 +33,36 @@ struct ClockColumns {
     static constexpr int kSortRole = Qt::UserRole;
 };
 
-// The clocks of the cycle, one row each in clock order. Every text is read
-// from the status model when a view paints it, the ages too: a refresh only
-// tells the views which rows changed, and which ages changed where they show.
-class ClockTableModel : public QAbstractTableModel, public ClockColumns {
+// A table of the cycle as the status model sees it, one row for each of its
+// clocks or groups, under fixed column headers.
+class StatusTableModel : public QAbstractTableModel {
 public:
-    ClockTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs, QObject* parent = nullptr);
+    StatusTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs,
+                     std::span<const char* const> headers, QObject* parent);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
                                       int role = Qt::DisplayRole) const override;
+
+protected:
+    const ClockStatus& m_status;
+    std::function<int64_t()> m_utcNowMs;
+    std::vector<int> m_rows;  // the clock or group of each row
+    uint64_t m_seenCycle = UINT64_MAX;
+
+private:
+    std::span<const char* const> m_headers;
+};
+
+// The clocks of the cycle, one row each in clock order. Every text is read
+// from the status model when a view paints it, the ages too: a refresh only
+// tells the views which rows changed, and which ages changed where they show.
+class ClockTableModel : public StatusTableModel, public ClockColumns {
+public:
+    ClockTableModel(const ClockStatus& status, std::function<int64_t()> utcNowMs, QObject* parent = nullptr);
+
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Brings the rows up to date with the status model: a new set of rows
     // when the cycle's clocks changed (true), else a change for each row
@@ -60,10 +79,6 @@ public:
 private:
     [[nodiscard]] QString Text(int clock, int column, int64_t nowMs) const;
 
-    const ClockStatus& m_status;
-    std::function<int64_t()> m_utcNowMs;
-    std::vector<int> m_clocks;  // the clock of each row
-    uint64_t m_seenCycle = UINT64_MAX;
     std::array<uint64_t, kClockCount> m_seenStamps{};
     // The age each clock's row showed when last drawn.
     mutable std::array<QString, kClockCount> m_shownAges;
@@ -93,17 +108,13 @@ public:
 
 // Per group of the cycle, the time its clocks should show now, from the
 // codes the sender gives them and the daylight-saving rules.
-class GroupTimesModel : public QAbstractTableModel {
+class GroupTimesModel : public StatusTableModel {
 public:
     enum Column { kGroup, kClocksShow, kOffset, kClocks, kZone, kDaylight, kColumns };
 
     GroupTimesModel(const ClockStatus& status, std::function<int64_t()> utcNowMs, QObject* parent = nullptr);
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
-    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
-                                      int role = Qt::DisplayRole) const override;
 
     // New rows when the cycle's groups changed (true).
     bool Sync();
@@ -113,10 +124,6 @@ public:
 private:
     [[nodiscard]] QString Text(int group, int column, int64_t nowMs) const;
 
-    const ClockStatus& m_status;
-    std::function<int64_t()> m_utcNowMs;
-    std::vector<int> m_groups;  // the group of each row
-    uint64_t m_seenCycle = UINT64_MAX;
     mutable std::array<QString, kGroupCount> m_shownTimes;
     mutable std::array<QString, kGroupCount> m_shownOffsets;
 };

@@ -5,28 +5,13 @@
 #include <QShortcut>
 
 #include "core/app_info.h"
-#include "ui/twips.h"
+#include "ui/latin1.h"
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(FromLatin1(name));
     label->setFont(font);
     return label;
-}
-
-void PlaceAutoSizeLabel(QLabel* label, int leftTwips, int topTwips, Qt::Alignment alignment,
-                        const QString& designCaption) {
-    label->setAlignment(alignment | Qt::AlignTop);
-    label->adjustSize();
-    const int left = TwipsToPixels(leftTwips, label);
-    const int top = TwipsToPixels(topTwips, label);
-    if (designCaption.isEmpty() || (alignment & Qt::AlignLeft)) {
-        label->move(left, top);
-        return;
-    }
-    const int designWidth = label->fontMetrics().horizontalAdvance(designCaption) + 2 * label->margin();
-    const int grown = label->width() - designWidth;
-    label->move((alignment & Qt::AlignHCenter) ? left - grown / 2 : left - grown, top);
 }
 
 QString VersionCaption() {

@@ -6,9 +6,12 @@
 #include "artwork.h"
 #include "extra_look.h"
 #include "maker_info.h"
+#include "ui/latin1.h"
 #include "ui/readable_ink.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -48,13 +51,13 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, kFixedDialogFlags) {
     };
     const int wrapWidth = TwipsToPixels(2550, this);
     for (const ContactLine& line : contactLines) {
-        auto* label = MakeLabel(this, line.name, QString::fromLatin1(line.text), font());
+        auto* label = MakeLabel(this, line.name, FromLatin1(line.text), font());
         label->setWordWrap(true);
         label->setGeometry(TwipsToPixels(line.left, this), TwipsToPixels(line.top, this), wrapWidth,
                            label->heightForWidth(wrapWidth));
     }
 
-    auto* rights = MakeLabel(this, "lblCopyright", QString::fromLatin1(maker::kRights), font());
+    auto* rights = MakeLabel(this, "lblCopyright", FromLatin1(maker::kRights), font());
     KeepInkReadable(rights, Qt::black);
     PlaceAutoSizeLabel(rights, 165, 2715);
 

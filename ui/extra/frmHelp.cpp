@@ -7,12 +7,13 @@
 
 #include "core/app_info.h"
 #include "extra_look.h"
+#include "ui/latin1.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 frmHelp::frmHelp(const QString& documentPath, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" Help"));
+    setWindowTitle(FromLatin1(kProgramTitle) + QStringLiteral(" Help"));
     CloseOnEscape(this);
 
     m_browser = new QTextBrowser(this);

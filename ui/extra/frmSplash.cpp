@@ -9,8 +9,10 @@
 #include "artwork.h"
 #include "extra_look.h"
 #include "maker_info.h"
+#include "ui/latin1.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
@@ -27,7 +29,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     logo->setGeometry(TwipsRect(525, 435, 1980, 795, this));
 
     auto* companyProduct =
-        MakeLabel(frame, "lblCompanyProduct", QString::fromLatin1(maker::kName), SansSerifFont(18, true));
+        MakeLabel(frame, "lblCompanyProduct", FromLatin1(maker::kName), SansSerifFont(18, true));
     PlaceAutoSizeLabel(companyProduct, 2895, 345);
 
     const QString designName = QStringLiteral("Kronvex");
@@ -42,10 +44,10 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
                                SansSerifFont(13.5, true));
     PlaceAutoSizeLabel(platform, 2565, 2505, Qt::AlignRight);
 
-    auto* rights = MakeLabel(frame, "lblCopyright", QString::fromLatin1(maker::kRights), SansSerifFont(9.75));
+    auto* rights = MakeLabel(frame, "lblCopyright", FromLatin1(maker::kRights), SansSerifFont(9.75));
     PlaceAutoSizeLabel(rights, 480, 3315);
 
-    auto* company = MakeLabel(frame, "lblCompany", QString::fromLatin1(maker::kCompany), SansSerifFont(9.75));
+    auto* company = MakeLabel(frame, "lblCompany", FromLatin1(maker::kCompany), SansSerifFont(9.75));
     PlaceAutoSizeLabel(company, 5085, 3315);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

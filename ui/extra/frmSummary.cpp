@@ -7,6 +7,7 @@
 
 #include "extra_look.h"
 #include "summary_text.h"
+#include "ui/latin1.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
 
@@ -22,7 +23,7 @@ frmSummary::frmSummary(const GroupTable& groups, QWidget* parent) : QWidget(pare
     m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_box->setFont(FixedPitchFont(9));
-    m_box->setPlainText(QString::fromLatin1(BuildSummaryText(groups)));
+    m_box->setPlainText(FromLatin1(BuildSummaryText(groups)));
     m_box->setGeometry(TwipsRect(0, -30, 15390, 8115, this));
 
     resize(TwipsToPixels(15390, this), TwipsToPixels(8070, this));

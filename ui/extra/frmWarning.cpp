@@ -16,6 +16,8 @@
 #include "platform/settings_store.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
+#include "ui/window_flags.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

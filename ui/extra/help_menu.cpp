@@ -15,6 +15,7 @@
 #include "maker_info.h"
 #include "platform/message_box.h"
 #include "ui/keyboard_activation.h"
+#include "ui/latin1.h"
 #include "ui/screen_fit.h"
 
 namespace {
@@ -23,13 +24,13 @@ constexpr const char* kHelpMissingText = "Unable to display Help Contents. The h
 constexpr const char* kTimeSyncFailedText = "Can't launch time sync application ";
 
 QAction* AddEntry(QMenu* menu, const char* name, const char* caption) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
+    QAction* action = menu->addAction(FromLatin1(caption));
+    action->setObjectName(FromLatin1(name));
     return action;
 }
 
 void AddDivider(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    menu->addSeparator()->setObjectName(FromLatin1(name));
 }
 
 // An entry's action runs while the popup menu is still up, and the main
@@ -45,7 +46,7 @@ void BringToFront(QWidget* window) {
 }
 
 std::string Quoted(const QString& path) {
-    return "\"" + path.toLatin1().toStdString() + "\"";
+    return "\"" + ToLatin1(path) + "\"";
 }
 
 }  // namespace
@@ -146,11 +147,11 @@ void HelpMenu::ShowSummary() {
 }
 
 void HelpMenu::OpenMakerPage() {
-    m_launchers.OpenUrl(QUrl(QString::fromLatin1(maker::kWebAddress)));
+    m_launchers.OpenUrl(QUrl(FromLatin1(maker::kWebAddress)));
 }
 
 void HelpMenu::OpenWorldClockPage() {
-    m_launchers.OpenUrl(QUrl(QString::fromLatin1(maker::kWorldClockAddress)));
+    m_launchers.OpenUrl(QUrl(FromLatin1(maker::kWorldClockAddress)));
 }
 
 void HelpMenu::StartTimeSync() {

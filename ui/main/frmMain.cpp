@@ -17,15 +17,14 @@
 #include "main_texts.h"
 #include "scoped_flag.h"
 #include "ui/latin1.h"
+#include "ui/window_flags.h"
 
 const QString frmMain::kTitle = QStringLiteral(" VelmKronvex from Velmora");
 const QString frmMain::kMfgTitleSuffix = QStringLiteral("  [ MANUFACTURING MODE ]");
 
 frmMain::frmMain(ClockTables& tables, SettingsStore& settings, MessageBoxes& boxes, EventPump& pump,
                  Pointer& pointer, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, kFixedMainWindowFlags),
       m_tables(tables),
       m_settings(settings),
       m_boxes(boxes),

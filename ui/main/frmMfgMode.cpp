@@ -9,12 +9,10 @@
 #include "ui/fonts.h"
 #include "ui/screen_fit.h"
 #include "ui/twips.h"
+#include "ui/window_flags.h"
 
 frmMfgMode::frmMfgMode(QWidget* owner, PasswordCheck check, MessageBoxes& boxes)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_check(std::move(check)),
-      m_boxes(boxes) {
+    : QDialog(owner, kFixedDialogFlags), m_check(std::move(check)), m_boxes(boxes) {
     setObjectName("frmMfgMode");
     setWindowTitle(" VelmKronvex Manufacturing Mode");
     setFont(WindowFont());

@@ -9,6 +9,7 @@
 
 #include "platform/qt/qt_reference_zone.h"
 #include "ui/eliding_combo.h"
+#include "ui/latin1.h"
 #include "ui/readable_ink.h"
 #include "ui/twips.h"
 
@@ -32,7 +33,7 @@ constexpr double kLineFontScale = 0.85;
 QLabel* MakeLine(QWidget* window, const char* name, const QFont& font) {
     auto* line = new QLabel(window);
     line->setFont(font);
-    line->setObjectName(QString::fromLatin1(name));
+    line->setObjectName(FromLatin1(name));
     line->setTextFormat(Qt::PlainText);
     line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return line;

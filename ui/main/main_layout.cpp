@@ -20,6 +20,7 @@
 #include "ui/latin1.h"
 #include "ui/popup_width.h"
 #include "ui/twips.h"
+#include "ui/twips_label.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ void frmMain::BuildControls() {
     setFont(WindowFont());
     setFixedSize(TwipsToPixels(7815, this), TwipsToPixels(3240, this));
 
-    auto label = [this](const char* text, int left, int top) {
-        auto* l = new QLabel(text, this);
-        l->move(TwipsToPixels(left, this), TwipsToPixels(top, this));
-        l->adjustSize();
-        return l;
-    };
     auto combo = [this](const char* name, bool editable, QRect place) {
         QComboBox* c = editable ? new QComboBox(this) : new ElidingComboBox(this);
         c->setObjectName(name);
@@ -71,28 +66,28 @@ void frmMain::BuildControls() {
         return b;
     };
 
-    QLabel* letterLabel = label("Group Letter", 165, 135);
+    QLabel* letterLabel = AddTwipsLabel(this, "Group Letter", 165, 135);
     m_groupLetter = combo("GroupLetter", false, TwipsRect(165, 345, 915, 315, this));
     for (int16_t g = 0; g < kGroupCount; ++g) m_groupLetter->addItem(FromLatin1(LetterOfGroup(g)));
 
-    QLabel* clocksLabel = label("Group Clock Numbers", 1410, 135);
+    QLabel* clocksLabel = AddTwipsLabel(this, "Group Clock Numbers", 1410, 135);
     m_groupClockNumbers = combo("GroupClockNumbers", true, TwipsRect(1410, 345, 3195, 315, this));
     m_presetsButton = button("PresetsButton", "&Presets...", TwipsRect(4935, 330, 1185, 330, this));
     m_helpButton = button("HelpButton", "Help...", TwipsRect(6450, 330, 1185, 330, this));
     TrackActivation(m_helpButton);
 
-    QLabel* zoneLabel = label("Time Zone", 165, 840);
+    QLabel* zoneLabel = AddTwipsLabel(this, "Time Zone", 165, 840);
     m_timeZone = combo("TimeZone", false, TwipsRect(165, 1065, 7485, 315, this));
     for (int i = 0; i < kZoneCount; ++i) m_timeZone->addItem(FromLatin1(ZoneLabel(i)));
 
-    QLabel* daylightLabel = label("Daylight Savings", 165, 1530);
+    QLabel* daylightLabel = AddTwipsLabel(this, "Daylight Savings", 165, 1530);
     m_daylight = combo("Daylight", false, TwipsRect(195, 1740, 7440, 315, this));
     for (int i = 0; i < kDaylightCount; ++i) m_daylight->addItem(FromLatin1(DaylightLabel(i)));
 
-    QLabel* textLabel = label("Text Display", 165, 2205);
+    QLabel* textLabel = AddTwipsLabel(this, "Text Display", 165, 2205);
     m_textDisplay = combo("TextDisplay", true, TwipsRect(165, 2460, 2385, 315, this));
 
-    m_durationLabel = label("Duration ", 2640, 2205);
+    m_durationLabel = AddTwipsLabel(this, "Duration ", 2640, 2205);
     m_durationLabel->setObjectName("DurationLabel");
     m_duration = new QLineEdit(this);
     m_duration->setObjectName("Duration");

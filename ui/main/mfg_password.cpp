@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "ui/latin1.h"
 
 bool CheckMfgPassword(SettingsStore& store, const QString& password) {
-    const QString stored = QString::fromLatin1(store.Read(keys::kMfgPasswordHash, kFactoryMfgPasswordHash));
+    const QString stored = FromLatin1(store.Read(keys::kMfgPasswordHash, kFactoryMfgPasswordHash));
     MfgPasswordVerdict verdict;
     std::unique_ptr<QThread> worker(
         QThread::create([&verdict, stored, password] { verdict = VerifyMfgPassword(stored, password); }));

@@ -257,15 +257,18 @@ void QtAdaptersTest::SerialPortNaming() {
 }
 
 void QtAdaptersTest::SerialPortThatCannotBeOpened() {
-#ifdef Q_OS_WIN
-    // A port no machine has; from COM10 on it is opened in the device namespace.
     MemorySettingsStore store;
+#ifndef Q_OS_WIN
+    store.values["SerialDevice-COM7"] = "/nonexistent/vk-tty";
+#endif
     ClockTables tables;
     tables.PendingGroup = -1;
     RecordingPanels panels;
     ScriptedMessageBoxes boxes;
     FakeClocks clocks;
     frmComm comm(tables, store, panels, boxes, clocks);
+#ifdef Q_OS_WIN
+    // A port no machine has; from COM10 on it is opened in the device namespace.
     comm.Load("COM32767");
 
     QCOMPARE(boxes.shown.size(), size_t{1});
@@ -279,18 +282,7 @@ void QtAdaptersTest::SerialPortThatCannotBeOpened() {
     QVERIFY2(ports == "No serial ports found." ||
                  (ports.starts_with("Serial ports found: COM") && ports.ends_with(".")),
              text.c_str());
-    QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
-    QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
-    QVERIFY(comm.timer().timer().isActive());
 #else
-    MemorySettingsStore store;
-    store.values["SerialDevice-COM7"] = "/nonexistent/vk-tty";
-    ClockTables tables;
-    tables.PendingGroup = -1;
-    RecordingPanels panels;
-    ScriptedMessageBoxes boxes;
-    FakeClocks clocks;
-    frmComm comm(tables, store, panels, boxes, clocks);
     comm.Load("COM7");
 
     QCOMPARE(boxes.shown.size(), size_t{1});
@@ -301,10 +293,10 @@ void QtAdaptersTest::SerialPortThatCannotBeOpened() {
     QCOMPARE(text, prefix +
                        "/nonexistent/vk-tty: No such file or directory\r"
                        "SerialDevice-COM7 maps COM7 to this device: is it plugged in?");
+#endif
     QCOMPARE(panels.texts[1], std::string("Sending Disabled due to Error"));
     QCOMPARE(comm.sender().LinkMode, int32_t{kLinkDisabled});
     QVERIFY(comm.timer().timer().isActive());
-#endif
 }
 
 void QtAdaptersTest::SerialLineSettingsRefused() {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_files.h"
+
 #if !defined(_WIN32)
 #include <grp.h>
 #include <pwd.h>
@@ -23,47 +25,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "killed_write.h"
 #endif
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        m_path =
-            fs::temp_directory_path() / ("vk-files-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directory(m_path);
-    }
-    ~TempDir() {
-        std::error_code error;
-        fs::permissions(m_path, fs::perms::owner_all, error);
-        fs::remove_all(m_path, error);
-    }
-    [[nodiscard]] const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // A presets file of the given number of lines (for the cases that run on Unix only).
 [[maybe_unused]] std::string PresetsContent(int lines, const std::string& text) {
@@ -79,7 +47,7 @@ const std::string kNew = "\"Lobby\",8,30,\"WELCOME\"\r\n\"Hall\",1,2,\"H\"\r\n";
 
 class QtFileSystemTest : public ::testing::Test {
 protected:
-    TempDir m_dir;
+    TempDir m_dir{"vk-files-"};
     fs::path m_path = m_dir.Path() / "VelmKronvex-Presets.txt";
     std::string m_name = m_path.string();
     QtFileSystem m_files;
@@ -332,12 +300,7 @@ int KillSavesAtRandomMoments(const std::string& path, const std::string& older, 
     for (int run = 0; run < runs; ++run) {
         const std::string& before = run % 2 ? newer : older;
         const std::string& after = run % 2 ? older : newer;
-        const pid_t child = fork();
-        if (child < 0) {
-            ADD_FAILURE() << "no child process";
-            return killedMidway;
-        }
-        if (child == 0) {
+        const std::optional<bool> killed = KillWriteAfter(static_cast<useconds_t>(delay(random)), [&] {
             if (unprivileged) {
                 const passwd* nobody = getpwnam("nobody");
                 if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
@@ -346,13 +309,12 @@ int KillSavesAtRandomMoments(const std::string& path, const std::string& older, 
             }
             QtFileSystem files;
             (void)files.WriteAtomically(path, after);
-            _exit(0);
+        });
+        if (!killed) {
+            ADD_FAILURE() << "no child process";
+            return killedMidway;
         }
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) ++killedMidway;
+        if (*killed) ++killedMidway;
         const std::string now = ReadFile(path);
         if (unprivileged) {
             EXPECT_EQ(now, before) << "run " << run;

@@ -16,6 +16,7 @@
 #include "core/clock_text.h"
 #include "core/modMain.h"
 #include "platform/qt/qt_settings_store.h"
+#include "settings_store_cases.h"
 
 namespace {
 
@@ -163,14 +164,8 @@ void QtSettingsRegistryTest::valuesWrittenByOthersLoadIntoGroups() {
 }
 
 void QtSettingsRegistryTest::absentKeyGivesDefaultEmptyKeyGivesEmpty() {
-    {
-        QtSettingsStore store;
-        QCOMPARE(store.Read("NeverWritten", "dflt"), std::string("dflt"));
-        store.Write("EmptyText", "");
-    }
-    QtSettingsStore store;
-    QCOMPARE(store.Read("EmptyText", "dflt"), std::string());
-    QCOMPARE(store.Read("NeverWritten", "dflt"), std::string("dflt"));
+    CheckAbsentAndEmptyKeys();
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(ReadRaw(kTestSection, "EmptyText")->type, DWORD{REG_SZ});
 }
 

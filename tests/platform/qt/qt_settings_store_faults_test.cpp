@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/settings_file.h"
+#include "killed_write.h"
 #include "platform/qt/qt_settings_store.h"
 
 namespace {
@@ -268,17 +269,11 @@ void QtSettingsStoreFaultsTest::killedWritesLeaveTheOldOrTheNewFile() {
     for (int run = 0; run < 300; ++run) {
         const QByteArray& before = texts[static_cast<size_t>(run % 2)];
         const QByteArray& after = texts[static_cast<size_t>((run + 1) % 2)];
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
+        const std::optional<bool> killed = KillWriteAfter(static_cast<useconds_t>(delay(random)), [&] {
             static_cast<void>(writeAll(stores[static_cast<size_t>((run + 1) % 2)]));
-            _exit(0);
-        }
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) ++killedMidway;
+        });
+        QVERIFY(killed);
+        if (*killed) ++killedMidway;
         const QByteArray now = Contents(StorePath());
         QVERIFY2(now == before || now == after,
                  qPrintable(QString("run %1: %2 bytes").arg(run).arg(now.size())));

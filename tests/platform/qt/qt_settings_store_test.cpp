@@ -12,6 +12,7 @@
 #include "core/modMain.h"
 #include "core/settings.h"
 #include "platform/qt/qt_settings_store.h"
+#include "settings_store_cases.h"
 
 namespace {
 
@@ -170,14 +171,7 @@ void QtSettingsStoreTest::writtenValuesReadBackIdentically() {
 }
 
 void QtSettingsStoreTest::absentKeyGivesDefaultEmptyKeyGivesEmpty() {
-    {
-        QtSettingsStore store;
-        QCOMPARE(store.Read("NeverWritten", "dflt"), std::string("dflt"));
-        store.Write("EmptyText", "");
-    }
-    QtSettingsStore store;
-    QCOMPARE(store.Read("EmptyText", "dflt"), std::string());
-    QCOMPARE(store.Read("NeverWritten", "dflt"), std::string("dflt"));
+    CheckAbsentAndEmptyKeys();
 }
 
 int main(int argc, char** argv) {

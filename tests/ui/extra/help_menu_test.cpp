@@ -73,6 +73,22 @@ const QStringList kEntries = {
     "mnuHelpClockStatus=Clock Status",
 };
 
+// The menu's entries that open a window of their own, and the windows' names;
+// the help document's window only where asked.
+void AddWindowRows(bool withHelp) {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("window");
+    if (withHelp)
+        QTest::newRow("Help Topics") << "mnuHelpFinder"
+                                     << "frmHelp";
+    QTest::newRow("Map") << "mnuHelpMap"
+                         << "frmMap";
+    QTest::newRow("Summary") << "mnuHelpSummary"
+                             << "frmSummary";
+    QTest::newRow("Clock Status") << "mnuHelpClockStatus"
+                                  << "frmClockStatus";
+}
+
 }  // namespace
 
 class HelpMenuTest : public QObject {
@@ -195,14 +211,7 @@ void HelpMenuTest::SameMenuFromMainWindowAndPresetsDialog() {
 }
 
 void HelpMenuTest::MapAndSummaryChosenTwiceComeToTheFront_data() {
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("window");
-    QTest::newRow("Map") << "mnuHelpMap"
-                         << "frmMap";
-    QTest::newRow("Summary") << "mnuHelpSummary"
-                             << "frmSummary";
-    QTest::newRow("Clock Status") << "mnuHelpClockStatus"
-                                  << "frmClockStatus";
+    AddWindowRows(false);
 }
 
 void HelpMenuTest::MapAndSummaryChosenTwiceComeToTheFront() {
@@ -408,16 +417,7 @@ void HelpMenuTest::OpensAtTheButtonAfterAKeyAndAtThePointerAfterAClick() {
 }
 
 void HelpMenuTest::EscClosesEachWindowItOpens_data() {
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("window");
-    QTest::newRow("Help Topics") << "mnuHelpFinder"
-                                 << "frmHelp";
-    QTest::newRow("Map") << "mnuHelpMap"
-                         << "frmMap";
-    QTest::newRow("Summary") << "mnuHelpSummary"
-                             << "frmSummary";
-    QTest::newRow("Clock Status") << "mnuHelpClockStatus"
-                                  << "frmClockStatus";
+    AddWindowRows(true);
 }
 
 void HelpMenuTest::EscClosesEachWindowItOpens() {

@@ -17,6 +17,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <algorithm>
+
 #include "ui/twips.h"
 #include "windows_rig.h"
 
@@ -41,14 +43,7 @@ QStringList CaptionFaults(QWidget* window) {
                                  ? QString::fromLatin1(control->metaObject()->className())
                                  : control->objectName();
         const QFontMetrics metrics = control->fontMetrics();
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
-            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
-                                                              -label->margin(), -label->margin());
-            const QString text =
-                label->textFormat() == Qt::PlainText ? label->text() : Caption(label->text());
-            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-            const QRect needed = metrics.boundingRect(room, flags, text);
+        const auto fits = [&](const QString& text, QSize needed, QRect room) {
             if (needed.width() > room.width() || needed.height() > room.height())
                 faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
                               .arg(name, text)
@@ -56,33 +51,26 @@ QStringList CaptionFaults(QWidget* window) {
                               .arg(needed.height())
                               .arg(room.width())
                               .arg(room.height());
-        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        };
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label->text().isEmpty() || label->textFormat() == Qt::RichText) continue;
+            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                              -label->margin(), -label->margin());
+            const QString text =
+                label->textFormat() == Qt::PlainText ? label->text() : Caption(label->text());
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            fits(text, metrics.boundingRect(room, flags, text).size(), room);
+        } else if (qobject_cast<QPushButton*>(control) || qobject_cast<QCheckBox*>(control)) {
+            auto* button = static_cast<QAbstractButton*>(control);
             QStyleOptionButton option;
             option.initFrom(button);
             option.text = button->text();
-            const QRect room =
-                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QStyle::SubElement contents = qobject_cast<QCheckBox*>(control)
+                                                    ? QStyle::SE_CheckBoxContents
+                                                    : QStyle::SE_PushButtonContents;
             const QString text = Caption(button->text());
-            if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
-                faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
-                              .arg(name, text)
-                              .arg(metrics.horizontalAdvance(text))
-                              .arg(metrics.height())
-                              .arg(room.width())
-                              .arg(room.height());
-        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            QStyleOptionButton option;
-            option.initFrom(box);
-            option.text = box->text();
-            const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-            const QString text = Caption(box->text());
-            if (metrics.horizontalAdvance(text) > room.width() || metrics.height() > room.height())
-                faults << QStringLiteral("%1 \"%2\": needs %3x%4, has %5x%6")
-                              .arg(name, text)
-                              .arg(metrics.horizontalAdvance(text))
-                              .arg(metrics.height())
-                              .arg(room.width())
-                              .arg(room.height());
+            fits(text, QSize(metrics.horizontalAdvance(text), metrics.height()),
+                 button->style()->subElementRect(contents, &option, button));
         } else {
             continue;
         }
@@ -139,6 +127,8 @@ private slots:
     void EveryWindowOpensWholeOnTheScreen_data();
     void EveryWindowOpensWholeOnTheScreen();
     void LargeWindowsOpenNarrowerWithScrollBars();
+    void FixedWindowsOfferOnlyTheirButtons_data();
+    void FixedWindowsOfferOnlyTheirButtons();
 
 private:
     void SetDesktopFont(double points);
@@ -294,6 +284,34 @@ void WindowLayoutTest::LargeWindowsOpenNarrowerWithScrollBars() {
     auto* box = summary.findChild<QPlainTextEdit*>(QStringLiteral("Box"));
     QCOMPARE(box->width(), summary.width());
     QVERIFY(box->horizontalScrollBar()->isVisible());
+}
+
+void WindowLayoutTest::FixedWindowsOfferOnlyTheirButtons_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("minimises");
+    QTest::newRow("main") << QStringLiteral("main") << true;
+    for (const char* dialog : {"mfg mode", "presets", "edit preset", "about", "warning"})
+        QTest::newRow(dialog) << QString::fromLatin1(dialog) << false;
+}
+
+// The main window and the dialogs keep their size: a title bar with the
+// close box, a minimise button on the main window alone, never a maximise one.
+void WindowLayoutTest::FixedWindowsOfferOnlyTheirButtons() {
+    QFETCH(QString, window);
+    QFETCH(bool, minimises);
+    Windows windows;
+    const auto* made = std::find_if(std::begin(kWindows), std::end(kWindows),
+                                    [&](const auto& entry) { return window == QLatin1String(entry.first); });
+    QVERIFY(made != std::end(kWindows));
+    std::unique_ptr<QWidget> shown = made->second(windows);
+    const Qt::WindowFlags flags = shown->windowFlags();
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), minimises);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(shown->windowType(), minimises ? Qt::Window : Qt::Dialog);
+    QCOMPARE(shown->minimumSize(), shown->maximumSize());
 }
 
 QTEST_MAIN(WindowLayoutTest)

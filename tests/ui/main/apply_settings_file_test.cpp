@@ -34,6 +34,16 @@ std::string StoredRecord(const QString& folder, char letter) {
     return file.Value(std::string("Group-") + letter).value_or("<absent>");
 }
 
+// The main window on the settings file in XDG_CONFIG_HOME, as the program opens it.
+struct WindowOnFile {
+    WindowOnFile() {
+        rig.fileStore = &store;
+        rig.Open();
+    }
+    QtSettingsStore store;
+    MainWindowRig rig;
+};
+
 }  // namespace
 
 class ApplySettingsFileTest : public QObject {
@@ -67,10 +77,8 @@ private:
 void ApplySettingsFileTest::ConfirmedMoveIsInTheFileWhileTheNextQuestionIsUp() {
     QTemporaryDir config;
     StoreThreeGroups(config.path());
-    QtSettingsStore store;
-    MainWindowRig rig;
-    rig.fileStore = &store;
-    rig.Open();
+    WindowOnFile window;
+    MainWindowRig& rig = window.rig;
     std::vector<std::string> whileAsked;
     rig.boxes.onShow = [&](const MessageRequest&) { whileAsked.push_back(StoredRecord(config.path(), 'B')); };
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::No};
@@ -90,10 +98,8 @@ void ApplySettingsFileTest::ConfirmedMoveIsInTheFileWhileTheNextQuestionIsUp() {
 void ApplySettingsFileTest::ConfirmedMoveStaysInTheFileAfterCancel() {
     QTemporaryDir config;
     StoreThreeGroups(config.path());
-    QtSettingsStore store;
-    MainWindowRig rig;
-    rig.fileStore = &store;
-    rig.Open();
+    WindowOnFile window;
+    MainWindowRig& rig = window.rig;
     rig.boxes.answers = {MessageAnswer::Yes, MessageAnswer::Cancel};
     rig.TypeInto(rig.Combo("GroupClockNumbers"), "5,7-9");
     rig.Button("ApplyButton")->click();
@@ -117,10 +123,8 @@ void ApplySettingsFileTest::ReadOnlyFileIsToldAndKept() {
     const QString told = "The settings file\r" + path + "\ris read-only.";
     QTest::ignoreMessage(
         QtWarningMsg, qPrintable("The settings file " + path + " is read-only: changes will not be stored."));
-    auto store = std::make_unique<QtSettingsStore>();
-    auto rig = std::make_unique<MainWindowRig>();
-    rig->fileStore = store.get();
-    rig->Open();
+    auto window = std::make_unique<WindowOnFile>();
+    MainWindowRig* rig = &window->rig;
     rig->boxes.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     rig->TypeInto(rig->Combo("GroupClockNumbers"), "5,7-9");
     rig->Button("ApplyButton")->click();
@@ -129,8 +133,7 @@ void ApplySettingsFileTest::ReadOnlyFileIsToldAndKept() {
     QCOMPARE(ClocksOf(rig->tables.SendGroups[2]), std::string("5,7-9"));
     QTest::ignoreMessage(QtWarningMsg, qPrintable("The settings file " + path +
                                                   " could not be written. The changes were not stored."));
-    rig.reset();
-    store.reset();
+    window.reset();
     QCOMPARE(Contents(path), before);
     QCOMPARE(
         QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
@@ -172,10 +175,8 @@ void ApplySettingsFileTest::NearlyFullDiskKeepsTheFileAndTellsTheOperator() {
     QVERIFY(before.size() > 8192);
     QVERIFY(m_disk.LeaveFree(static_cast<uint64_t>(freeBlocks) * m_disk.BlockSize()));
 
-    auto store = std::make_unique<QtSettingsStore>();
-    auto rig = std::make_unique<MainWindowRig>();
-    rig->fileStore = store.get();
-    rig->Open();
+    auto window = std::make_unique<WindowOnFile>();
+    MainWindowRig* rig = &window->rig;
     rig->TypeInto(rig->Combo("TextDisplay"), "NEW TEXT");
     rig->Button("ApplyButton")->click();
 
@@ -199,8 +200,7 @@ void ApplySettingsFileTest::NearlyFullDiskKeepsTheFileAndTellsTheOperator() {
         QTest::ignoreMessage(QtWarningMsg, qPrintable("The settings file " + path +
                                                       " could not be written. The changes were not stored."));
     }
-    rig.reset();
-    store.reset();
+    window.reset();
     if (!stored) QCOMPARE(Contents(path), before);
 }
 
