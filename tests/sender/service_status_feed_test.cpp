@@ -57,7 +57,8 @@ private:
             if (!message) return;
             if (std::holds_alternative<StatusRequestMessage>(*message)) {
                 ++statusRequests;
-                if (answer == Answer::Refusal) socket->write(Frame(RefusedMessage{"this service keeps no status"}));
+                if (answer == Answer::Refusal)
+                    socket->write(Frame(RefusedMessage{"this service keeps no status"}));
                 if (answer == Answer::Garbage) socket->write(QByteArray("\0\0\0\4XXXX", 8));
                 if (answer == Answer::Status) socket->write(Frame(Status()));
             } else if (std::holds_alternative<GroupsRequestMessage>(*message) && answer == Answer::Status) {
@@ -151,7 +152,8 @@ void ServiceStatusFeedTest::AsksWhileShownAndLoadsEachAnswer() {
     QTRY_VERIFY(m_service->statusRequests >= first + 2);
     QTest::qWait(1000);
     const int asked = m_service->statusRequests - first;
-    QVERIFY2(asked <= asking.elapsed() / ServiceStatusFeed::kAskEveryMs + 1, qPrintable(QString::number(asked)));
+    QVERIFY2(asked <= asking.elapsed() / ServiceStatusFeed::kAskEveryMs + 1,
+             qPrintable(QString::number(asked)));
 
     // Hidden: no more requests.
     m_window->hide();
