@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
@@ -106,12 +107,21 @@ int main(int argc, char** argv) {
 
     int qtArgc = std::min(argc, 1);
     const std::unique_ptr<QApplication> app = OpenDisplay(qtArgc, argv, programName, line.Argument);
+    // A request to terminate (a session ending, a service manager, the
+    // terminal closing) closes the main window the normal way, so the window
+    // settings are saved. Watched from here on, start-up included: a request
+    // is taken at start-up's first look at its events, and start-up stops
+    // there. (Before this point the request ends the process at once:
+    // nothing is loaded yet.)
+    Program* running = nullptr;
+    const TerminationWatch termination([&running] {
+        if (running) running->Terminate();
+    });
     if (!StartLogFileOf(line, programName)) return 2;
     Program program(QString::fromLocal8Bit(line.Argument.c_str()), line.Broadcast, line.System);
+    running = &program;
+    const auto forget = qScopeGuard([&running] { running = nullptr; });
     if (!program.Start()) return program.ExitCode();
-    // A request to terminate (a session ending, a service manager) closes the
-    // main window the normal way, so the window settings are saved.
-    const TerminationWatch termination([&program] { program.Terminate(); });
 #ifdef Q_OS_WIN
     // Windows asks the program before the session ends (WM_QUERYENDSESSION)
     // and ends it soon after: it ends then as Exit ends it, saving what Exit

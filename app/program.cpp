@@ -32,6 +32,7 @@
 #include "sender/service_client.h"
 #include "sender/service_host.h"
 #include "sender/service_place.h"
+#include "sender/service_status_feed.h"
 #include "ui/extra/artwork.h"
 #include "ui/extra/clock_health_watch.h"
 #include "ui/extra/frmClockStatus.h"
@@ -144,7 +145,13 @@ bool Program::Start() {
             return false;
         }
     }
-    return modMain::Main(*this, m_tables, Store(), *m_clocks);
+    const bool started = modMain::Main(*this, m_tables, Store(), *m_clocks);
+    m_started = true;
+    if (!m_terminating) return started;
+    // Asked to terminate while starting: the main window, when the operator saw it, closes as Exit closes it.
+    if (m_main && m_main->isVisible()) Close();
+    m_exitCode = 0;
+    return false;
 }
 
 void Program::Close() {
@@ -155,6 +162,12 @@ void Program::Terminate() {
     qCInfo(lcProgram) << "Asked to terminate";
     m_boxes->AnswerEverythingAsEscape();
     if (!m_dialogCloser) m_dialogCloser = std::make_unique<DialogCloser>();
+    // Start-up is not interrupted half-way (a dialog of the sender's set-up
+    // may be open inside it): it stops at its next step.
+    if (!m_started) {
+        m_terminating = true;
+        return;
+    }
     // While Apply or a function key waits for the sender, the window closes
     // as soon as that is over.
     Close();
@@ -176,8 +189,16 @@ void Program::LoadMainHidden() {
     m_main->SetCloseOthersAction([this] { CloseOtherWindows(); });
     m_clockHealthWatch = std::make_unique<ClockHealthWatch>(
         *m_clockHealth, m_main->findChild<QLabel*>(QStringLiteral("Panel4")));
-    m_clockHealthWatch->SetSink([this](const ClockHealth& health) { m_status->RecordClockHealth(health); });
-    m_helpMenu->SetClockStatusWindow([this] { return new frmClockStatus(*m_status, Store()); });
+    m_clockHealthWatch->SetSink([this](const ClockHealth& health) {
+        // A service that sends for this window reports the computer's clock itself.
+        if (m_serviceSocket.isEmpty()) m_status->RecordClockHealth(health);
+    });
+    m_helpMenu->SetClockStatusWindow([this] {
+        auto* window = new frmClockStatus(*m_status, Store());
+        // The service's status, asked for while the window is shown.
+        if (!m_serviceSocket.isEmpty()) new ServiceStatusFeed(*m_status, m_serviceSocket, window);
+        return window;
+    });
     WatchPanelOne();
 }
 
@@ -194,8 +215,11 @@ void Program::ProcessEvents() {
 }
 
 WarningOutcome Program::ShowWarning() {
+    if (m_terminating) return WarningOutcome::EndProgram;
     frmWarning warning(Store(), nullptr, m_clockHealth->ReadClockHealth());
-    const WarningOutcome outcome = warning.Run();
+    WarningOutcome outcome = warning.Run();
+    // Closed by a request to terminate: its Cancel.
+    if (m_terminating) outcome = WarningOutcome::EndProgram;
     // On failure the key stays pending: the next flush tries again, and the last one is logged.
     static_cast<void>(m_settings->Flush());
     return outcome;
@@ -206,16 +230,19 @@ void Program::CloseSplash() {
 }
 
 void Program::ShowMain() {
+    if (m_terminating) return;
     m_main->show();
     m_main->activateWindow();
 }
 
 void Program::LoadSender() {
+    if (m_terminating) return;
     m_comm = std::make_unique<frmComm>(m_tables, Store(), *m_main, *m_boxes, *m_clocks);
     m_comm->AttachStatus(*m_status);
     if (m_system) {
         // The system service sends; this window only edits for it, also while it is away.
-        m_editor = std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, SystemSocketPath(m_systemLink));
+        m_serviceSocket = SystemSocketPath(m_systemLink);
+        m_editor = std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, m_serviceSocket);
         static_cast<void>(m_editor->Connect());
         m_main->SetPasswordCheck([this](const QString& typed) { return m_editor->CheckPassword(typed); });
         m_comm->LoadEditor([this] { m_editor->Tick(); });
@@ -223,9 +250,10 @@ void Program::LoadSender() {
     }
     // While a service sends for these settings, this window is its editor:
     // the hand-offs go to the service and the link stays closed here.
-    auto editor = std::make_unique<EditorLink>(
-        m_tables, *m_main, *m_boxes, ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    const QString socket = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
+    auto editor = std::make_unique<EditorLink>(m_tables, *m_main, *m_boxes, socket);
     if (editor->Connect()) {
+        m_serviceSocket = socket;
         m_editor = std::move(editor);
         m_comm->LoadEditor([this] { m_editor->Tick(); });
         return;

@@ -48,7 +48,11 @@ public:
     // A request to terminate (a session ending, a service manager): the
     // program ends as Exit ends it, even with a dialog open. Each open
     // question gets the answer of its Cancel, so nothing is half applied;
-    // what the sender was already handed stays applied and stored.
+    // what the sender was already handed stays applied and stored. During
+    // start-up, start-up stops at its next step: the clock warning answers
+    // as its Cancel, nothing more is shown or sent, and Start gives false
+    // (exit code 0), after closing the main window as Exit does when it was
+    // shown already.
     void Terminate();
 
     void ShowSplash() override;
@@ -74,6 +78,8 @@ private:
     bool m_system = false;
     std::string m_systemLink;  // the system service's instance
     int m_exitCode = 0;
+    bool m_started = false;      // Start is over
+    bool m_terminating = false;  // asked to terminate during start-up
     ClockTables m_tables;
     // Outlives the sender that fills it and the window that shows it.
     std::unique_ptr<ClockStatus> m_status;
@@ -91,5 +97,6 @@ private:
     std::unique_ptr<frmComm> m_comm;
     std::unique_ptr<ClockHealthWatch> m_clockHealthWatch;
     std::unique_ptr<EditorLink> m_editor;
+    QString m_serviceSocket;  // the service's socket while this window edits for it
     std::unique_ptr<QObject> m_dialogCloser;
 };

@@ -136,6 +136,20 @@ void ClockStatus::Load(ClockStatusSnapshot snapshot) {
     Changed();
 }
 
+void ClockStatus::RecordRemoteAsking() {
+    if (m_state.Remote.Source != RemoteSender::State::Local) return;
+    m_state.Remote.Source = RemoteSender::State::Asking;
+    Changed();
+}
+
+void ClockStatus::RecordRemoteSilent(const std::string& problem) {
+    RemoteSender& remote = m_state.Remote;
+    if (remote.Source == RemoteSender::State::Silent && remote.Problem == problem) return;
+    remote.Source = RemoteSender::State::Silent;
+    remote.Problem = problem;
+    Changed();
+}
+
 void ClockStatus::AddEvent(LinkEventKind kind, std::string text, int64_t whenMs) {
     if (m_state.Events.size() == kLinkEventCapacity) m_state.Events.pop_front();
     m_state.Events.push_back({whenMs, kind, std::move(text)});

@@ -68,6 +68,23 @@ struct GroupCodes {
     bool operator==(const GroupCodes&) const = default;
 };
 
+// Where the status comes from when a sender elsewhere (a service) reports it.
+struct RemoteSender {
+    enum class State : uint8_t {
+        Local,      // this process's own sender fills the model
+        Asking,     // the service was asked, no answer yet
+        Answering,  // the service's last answer fills the model
+        Silent,     // the service did not answer the last request: what shows is from before
+    };
+    State Source = State::Local;
+    std::string Line;         // the service's line, "UDP:5000" (UTF-8)
+    std::string LineState;    // "sending", "line in use", ...
+    std::string Detail;       // why the line does not send, as the link said it (UTF-8)
+    int64_t AnsweredMs = -1;  // UTC ms of the last answer, -1 before the first
+    std::string Problem;      // why the last request got no answer (UTF-8)
+    bool operator==(const RemoteSender&) const = default;
+};
+
 // Everything a status window shows, as plain data: what the sender of this
 // process reports, or what another sender (a service) hands over.
 struct ClockStatusSnapshot {
@@ -89,6 +106,7 @@ struct ClockStatusSnapshot {
     uint64_t EventsAdded = 0;
     // This computer's clock, every clock's source.
     ClockHealth Health;
+    RemoteSender Remote;
     // Grows at every change; a reader compares it with the one it last saw.
     uint64_t Version = 0;
 };
@@ -112,6 +130,10 @@ public:
     void RecordClockHealth(const ClockHealth& health);
     // Takes every value from a snapshot (a sender elsewhere); the event sink hears nothing of it.
     void Load(ClockStatusSnapshot snapshot);
+    // The sender elsewhere is being asked, or did not answer (the problem
+    // says why): the values stay as they are; a change only when it differs.
+    void RecordRemoteAsking();
+    void RecordRemoteSilent(const std::string& problem);
 
     [[nodiscard]] const ClockStatusSnapshot& Snapshot() const { return m_state; }
     [[nodiscard]] const std::array<ClockRecord, kClockCount>& Clocks() const { return m_state.Clocks; }

@@ -6,6 +6,7 @@
 #include "core/clock_health_report.h"
 #include "core/daylight_rules.h"
 #include "core/latin1.h"
+#include "core/zone_tables.h"
 
 namespace {
 
@@ -197,6 +198,88 @@ StatusMessage BuildStatusMessage(const ClockStatus& status, const LineReport& li
     const size_t first = events.size() - std::min(events.size(), kStatusEventLimit);
     message.Events.assign(events.begin() + static_cast<std::ptrdiff_t>(first), events.end());
     return message;
+}
+
+ClockStatusSnapshot SnapshotOfService(const StatusMessage& status, const GroupTable& groups,
+                                      const ClockStatusSnapshot& before) {
+    ClockStatusSnapshot snapshot;
+    int64_t latestMs = -1;
+    for (const StatusClock& clock : status.Clocks) {
+        if (clock.Clock < 0 || clock.Clock >= kClockCount) continue;
+        const auto c = static_cast<size_t>(clock.Clock);
+        snapshot.Clocks[c] = clock.Record;
+        // The link is failing while its latest write failed.
+        if (clock.Record.Sent && clock.Record.WhenMs >= latestMs) {
+            latestMs = clock.Record.WhenMs;
+            snapshot.WriteFailing = !clock.Record.WriteOk;
+        }
+        if (clock.RoundGroup < 0 || clock.RoundGroup >= kGroupCount) continue;
+        snapshot.InCycle.set(c);
+        snapshot.CycleGroup[c] = clock.RoundGroup;
+        const GroupRecord& group = groups[static_cast<size_t>(clock.RoundGroup)];
+        GroupCodes& codes = snapshot.Groups[static_cast<size_t>(clock.RoundGroup)];
+        ++codes.Clocks;
+        codes.ZoneIndex = group.ZoneIndex;
+        codes.ZoneCode = ZoneCode(group.ZoneIndex);
+        codes.DaylightIndex = group.DaylightIndex;
+        codes.DaylightCode = DaylightCode(group.DaylightIndex);
+    }
+    snapshot.Progress = status.Progress;
+    snapshot.Health = status.Health;
+
+    // The answer carries the latest events: those after the last one shown are new.
+    snapshot.Events = before.Events;
+    snapshot.EventsAdded = before.EventsAdded;
+    size_t fresh = 0;
+    if (!before.Events.empty()) {
+        const auto seen = std::find(status.Events.rbegin(), status.Events.rend(), before.Events.back());
+        fresh = static_cast<size_t>(seen - status.Events.rbegin());
+    } else {
+        fresh = status.Events.size();
+    }
+    for (size_t i = status.Events.size() - fresh; i < status.Events.size(); ++i) {
+        if (snapshot.Events.size() == kLinkEventCapacity) snapshot.Events.pop_front();
+        snapshot.Events.push_back(status.Events[i]);
+        ++snapshot.EventsAdded;
+    }
+
+    RemoteSender& remote = snapshot.Remote;
+    remote.Source = RemoteSender::State::Answering;
+    remote.Line = Latin1ToUtf8(status.Line);
+    remote.LineState = LineStateText(status.State);
+    remote.Detail = Utf8Line(status.Detail);
+    remote.AnsweredMs = status.NowMs;
+    snapshot.Version = before.Version;
+    return snapshot;
+}
+
+std::string RemoteSenderText(const RemoteSender& remote, int64_t nowMs) {
+    const std::string service = "the service that sends to the clocks";
+    const std::string answered =
+        remote.AnsweredMs < 0 ? std::string() : UtcText(remote.AnsweredMs).substr(0, 19) + " UTC";
+    switch (remote.Source) {
+        case RemoteSender::State::Local:
+            return {};
+        case RemoteSender::State::Asking:
+            return "Asking " + service + " for its status.";
+        case RemoteSender::State::Answering: {
+            std::string line = remote.Line + ", " + remote.LineState;
+            if (!remote.Detail.empty()) line += " (" + remote.Detail + ")";
+            return "Status of " + service + ": " + line + "; as it answered at " + answered + ".";
+        }
+        case RemoteSender::State::Silent:
+            break;
+    }
+    std::string text = "The service that sends to the clocks does not answer (" + remote.Problem + ")";
+    if (remote.AnsweredMs < 0) return text + ": its status cannot be shown.";
+    return text + ". What follows is as it answered at " + answered + ", " +
+           FormatAge(nowMs - remote.AnsweredMs) + " ago: NOT current.";
+}
+
+bool RemoteSenderWarns(const RemoteSender& remote) {
+    return remote.Source == RemoteSender::State::Silent ||
+           (remote.Source == RemoteSender::State::Answering &&
+            remote.LineState != LineStateText(LineState::Sending));
 }
 
 StatusVerdict JudgeStatus(const StatusMessage& status) {

@@ -29,6 +29,20 @@ struct LineReport {
 [[nodiscard]] StatusMessage BuildStatusMessage(const ClockStatus& status, const LineReport& line,
                                                const ClockHealth& health, int64_t nowMs, int64_t startedMs);
 
+// What a status window shows of a service's answer: its clocks, round, events
+// and computer's clock, and per group of its round the codes that group gives
+// its clocks, from the service's groups. `before` is what the window showed:
+// only the answer's events that came after its last one are added to its
+// events, so each event shows once.
+[[nodiscard]] ClockStatusSnapshot SnapshotOfService(const StatusMessage& status, const GroupTable& groups,
+                                                    const ClockStatusSnapshot& before);
+
+// The line a status window shows about the service whose status it shows
+// (UTF-8); empty when the window shows this process's own sender.
+[[nodiscard]] std::string RemoteSenderText(const RemoteSender& remote, int64_t nowMs);
+// True when that line warns: the service does not answer, or its line does not send.
+[[nodiscard]] bool RemoteSenderWarns(const RemoteSender& remote);
+
 struct StatusVerdict {
     int ExitCode = kStatusOk;
     // Why it is not OK, most serious first.

@@ -70,10 +70,13 @@ private slots:
     void initTestCase();
     void init();
     void EndsWithThePasswordDialogOpen();
+    void EndsWhenAskedDuringStartUp_data();
+    void EndsWhenAskedDuringStartUp();
     void EndsWithAMoveQuestionOpenKeepingTheMoveAlreadyMade();
 
 private:
     QString Stored(const char* key) const;
+    QByteArray StoredFile() const;
 
     std::unique_ptr<QTemporaryDir> m_config;
     QElapsedTimer m_sinceSignal;
@@ -100,6 +103,70 @@ void TerminationTest::init() {
 QString TerminationTest::Stored(const char* key) const {
     const QSettings settings(m_config->filePath(QStringLiteral("VelmKronvex-M.conf")), QSettings::IniFormat);
     return settings.value(QStringLiteral("Settings/") + QLatin1String(key)).toString();
+}
+
+QByteArray TerminationTest::StoredFile() const {
+    QFile file(m_config->filePath(QStringLiteral("VelmKronvex-M.conf")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Start-up watched as main watches it, from before Start: a request that
+// comes while the clock warning waits for the operator answers it as its
+// Cancel; one that comes before start-up first looks at its events is not
+// lost. Either way start-up stops there: the main window never shows,
+// nothing is sent, nothing is written, and the program ends with 0.
+void TerminationTest::EndsWhenAskedDuringStartUp_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("atTheWarning");
+    QTest::newRow("SIGTERM at the clock warning") << SIGTERM << true;
+    QTest::newRow("SIGINT at the clock warning") << SIGINT << true;
+    QTest::newRow("SIGHUP at the clock warning (the terminal closed)") << SIGHUP << true;
+    QTest::newRow("SIGTERM before the splash") << SIGTERM << false;
+}
+
+void TerminationTest::EndsWhenAskedDuringStartUp() {
+    QFETCH(int, signal);
+    QFETCH(bool, atTheWarning);
+    if (atTheWarning) {
+        QFile file(m_config->filePath(QStringLiteral("VelmKronvex-M.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[Settings]\n"
+            "Group=B\n"
+            "Group-A=1\t8\t30\tLOBBY\t0\n");
+    }
+    const QByteArray before = StoredFile();
+    QString asked;
+    bool started = true;
+    int exitCode = -1;
+    qint64 took = -1;
+    {
+        Program program(QStringLiteral("UDP5097"));
+        const TerminationWatch termination([&program] { program.Terminate(); });
+        const Operator sessionEnds([&](QWidget* dialog) {
+            if (!m_sinceSignal.isValid()) {
+                asked = dialog->objectName();
+                m_sinceSignal.start();
+                ::kill(::getpid(), signal);
+            }
+        });
+        const Watchdog watchdog;
+        if (!atTheWarning) {
+            m_sinceSignal.start();
+            ::kill(::getpid(), signal);
+        }
+        started = program.Start();
+        took = m_sinceSignal.elapsed();
+        exitCode = program.ExitCode();
+        QWidget* main = MainWindow();
+        QVERIFY(!main || !main->isVisible());
+    }
+    QVERIFY(!started);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(asked, atTheWarning ? QStringLiteral("frmWarning") : QString());
+    // The splash stays its second whatever comes.
+    QVERIFY2(took < kEndWithinMs, qPrintable(QString::number(took)));
+    QCOMPARE(StoredFile(), before);
 }
 
 void TerminationTest::EndsWithThePasswordDialogOpen() {

@@ -292,4 +292,31 @@ TEST(ClockStatus, LoadsASnapshotFromElsewhere) {
     EXPECT_EQ(now.Health.sync, ClockSync::NotSynchronised);
 }
 
+// A service that stops answering: the model says so and keeps what it
+// showed, to be read as not current; each change is heard once.
+TEST(ClockStatus, ASilentServiceKeepsWhatWasShown) {
+    StatusRig rig;
+    rig.SetGroup(0, {1, 2});
+    rig.sender->SetUp("UDP5000", rig.boxes);
+    rig.Ticks(2);
+    ClockStatus window;
+    int heard = 0;
+    window.SetListener([&heard] { ++heard; });
+    window.RecordRemoteAsking();
+    EXPECT_EQ(window.Snapshot().Remote.Source, RemoteSender::State::Asking);
+    ClockStatusSnapshot answer = rig.status.Snapshot();
+    answer.Remote = {RemoteSender::State::Answering, "UDP:5000", "sending", "", 1000, ""};
+    window.Load(answer);
+    // Asked again while it answers: nothing changes.
+    window.RecordRemoteAsking();
+    window.RecordRemoteSilent("it is not running");
+    window.RecordRemoteSilent("it is not running");
+    EXPECT_EQ(heard, 3);
+    const ClockStatusSnapshot& now = window.Snapshot();
+    EXPECT_EQ(now.Remote, (RemoteSender{RemoteSender::State::Silent, "UDP:5000", "sending", "", 1000,
+                                        "it is not running"}));
+    EXPECT_EQ(now.Clocks, rig.status.Clocks());
+    EXPECT_EQ(now.InCycle, rig.status.InCycle());
+}
+
 }  // namespace

@@ -260,4 +260,137 @@ TEST(ServiceStatus, BuiltFromTheSendersRecords) {
     EXPECT_EQ(sending.Detail, "");
 }
 
+// A window that shows a service's status shows what a status window in the
+// service's own process would: the same clocks, round, group codes, failing
+// state and events, whatever the answer leaves out.
+TEST(ServiceStatus, WindowsSnapshotMatchesTheSendersOwn) {
+    ClockStatus records;
+    Packet packet = EmptyPacket();
+    GroupTable groups{};
+    groups[0].Clocks[1] = -1;
+    groups[0].Clocks[2] = -1;
+    groups[0].ZoneIndex = 8;
+    groups[0].DaylightIndex = 30;
+    groups[2].Clocks[5] = -1;
+    groups[2].ZoneIndex = 13;
+    groups[2].DaylightIndex = 10;
+    // Clock 9 of group B had a packet before it left the round.
+    GroupTable before{};
+    before[1].Clocks[9] = -1;
+    packet[9] = 9;
+    records.RecordPacket(before, 1, packet, kNow - 60'000, std::nullopt);
+    records.RecordHandOff(groups, 0, kNow - 1000);
+    packet[9] = 1;
+    records.RecordPacket(groups, 0, packet, kNow - 666, std::nullopt);
+    packet[9] = 2;
+    records.RecordPacket(groups, 0, packet, kNow - 333, std::string("Network unreachable"));
+
+    const StatusMessage status = BuildStatusMessage(records, {"UDP5000", "UDP:5000", LineState::Sending, ""},
+                                                    {ClockSync::Synchronised, 1, 2}, kNow, kStarted);
+    const ClockStatusSnapshot shown = SnapshotOfService(status, groups, {});
+    const ClockStatusSnapshot& own = records.Snapshot();
+    EXPECT_EQ(shown.Clocks, own.Clocks);
+    EXPECT_EQ(shown.InCycle, own.InCycle);
+    EXPECT_EQ(shown.CycleGroup, own.CycleGroup);
+    EXPECT_EQ(shown.Groups, own.Groups);
+    EXPECT_EQ(shown.Groups[0].Clocks, 2);
+    EXPECT_EQ(shown.Groups[2].ZoneIndex, 13);
+    EXPECT_EQ(shown.Progress, own.Progress);
+    EXPECT_TRUE(shown.WriteFailing);
+    EXPECT_EQ(shown.WriteFailing, own.WriteFailing);
+    EXPECT_EQ(shown.Events, own.Events);
+    EXPECT_EQ(shown.EventsAdded, own.EventsAdded);
+    EXPECT_EQ(shown.Health, (ClockHealth{ClockSync::Synchronised, 1, 2}));
+    EXPECT_EQ(shown.Remote.Source, RemoteSender::State::Answering);
+    EXPECT_EQ(shown.Remote.Line, "UDP:5000");
+    EXPECT_EQ(shown.Remote.AnsweredMs, kNow);
+
+    // The next write gets through: no longer failing.
+    packet[9] = 5;
+    records.RecordPacket(groups, 2, packet, kNow - 10, std::nullopt);
+    const ClockStatusSnapshot next = SnapshotOfService(
+        BuildStatusMessage(records, {"UDP5000", "UDP:5000", LineState::Sending, ""}, {}, kNow, kStarted),
+        groups, shown);
+    EXPECT_FALSE(next.WriteFailing);
+    EXPECT_EQ(next.Events, records.Snapshot().Events);
+}
+
+// Each answer carries the service's latest events: each one shows once.
+TEST(ServiceStatus, EachOfTheServicesEventsIsAddedOnce) {
+    const auto event = [](int n) {
+        return LinkEvent{kStarted + n, LinkEventKind::HandOff, "event " + std::to_string(n)};
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> shown;   // the events the window shows
+        std::vector<int> answer;  // the events in the answer
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"first answer", {}, {1, 2}, {1, 2}},
+        {"the same again", {1, 2}, {1, 2}, {1, 2}},
+        {"one more", {1, 2}, {1, 2, 3}, {1, 2, 3}},
+        {"the oldest gone from the answer", {1, 2}, {2, 3, 4}, {1, 2, 3, 4}},
+        {"more came than the answer holds", {1, 2}, {5, 6}, {1, 2, 5, 6}},
+        {"an answer without events", {1, 2}, {}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockStatusSnapshot before;
+        for (const int n : c.shown) before.Events.push_back(event(n));
+        before.EventsAdded = 40 + c.shown.size();
+        StatusMessage status = Sample();
+        status.Events.clear();
+        for (const int n : c.answer) status.Events.push_back(event(n));
+        const ClockStatusSnapshot after = SnapshotOfService(status, {}, before);
+        std::deque<LinkEvent> expected;
+        for (const int n : c.after) expected.push_back(event(n));
+        EXPECT_EQ(after.Events, expected);
+        EXPECT_EQ(after.EventsAdded, 40 + c.after.size());
+    }
+}
+
+TEST(ServiceStatus, TheWindowsLineAboutTheService) {
+    struct Case {
+        const char* name;
+        RemoteSender remote;
+        const char* text;
+        bool warns;
+    };
+    using State = RemoteSender::State;
+    const Case cases[] = {
+        {"its own sender", {State::Local, "", "", "", -1, ""}, "", false},
+        {"asking",
+         {State::Asking, "", "", "", -1, ""},
+         "Asking the service that sends to the clocks for its status.",
+         false},
+        {"answering",
+         {State::Answering, "UDP:5000", "sending", "", kNow - 400, ""},
+         "Status of the service that sends to the clocks: UDP:5000, sending; as it answered at "
+         "2026-05-01 10:00:00 UTC.",
+         false},
+        {"its line in use",
+         {State::Answering, "COM1 (/dev/ttyUSB0)", "line in use", "Line COM1 in use by process 4242", kNow,
+          ""},
+         "Status of the service that sends to the clocks: COM1 (/dev/ttyUSB0), line in use (Line COM1 in use "
+         "by process 4242); as it answered at 2026-05-01 10:00:01 UTC.",
+         true},
+        {"gone after answering",
+         {State::Silent, "UDP:5000", "sending", "", kNow - 14'200, "it is not running"},
+         "The service that sends to the clocks does not answer (it is not running). What follows is as it "
+         "answered at 2026-05-01 09:59:46 UTC, 14 s ago: NOT current.",
+         true},
+        {"never answered",
+         {State::Silent, "", "", "", -1, "no answer within 3 s"},
+         "The service that sends to the clocks does not answer (no answer within 3 s): its status cannot be "
+         "shown.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RemoteSenderText(c.remote, kNow), c.text);
+        EXPECT_EQ(RemoteSenderWarns(c.remote), c.warns);
+    }
+}
+
 }  // namespace

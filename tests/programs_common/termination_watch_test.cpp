@@ -34,6 +34,10 @@ private slots:
     void initTestCase();
     void requestRunsTheActionOnTheProgramsThread();
     void aLaterWatchTakesOver();
+#ifndef Q_OS_WIN
+    void eachSignalReachesItsAction_data();
+    void eachSignalReachesItsAction();
+#endif
 };
 
 void TerminationTest::initTestCase() {
@@ -72,6 +76,37 @@ void TerminationTest::aLaterWatchTakesOver() {
     QTRY_COMPARE(second, 1);
     QCOMPARE(first, 0);
 }
+
+#ifndef Q_OS_WIN
+// SIGHUP (the terminal closed) ends a program as SIGTERM does, unless the
+// program takes it as a hang-up (a service opens its log file again).
+void TerminationTest::eachSignalReachesItsAction_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("withHangUp");
+    QTest::addColumn<int>("ends");
+    QTest::addColumn<int>("hangUps");
+    QTest::newRow("SIGTERM") << SIGTERM << true << 1 << 0;
+    QTest::newRow("SIGINT") << SIGINT << true << 1 << 0;
+    QTest::newRow("SIGHUP to a window program") << SIGHUP << false << 1 << 0;
+    QTest::newRow("SIGHUP to a service") << SIGHUP << true << 0 << 1;
+}
+
+void TerminationTest::eachSignalReachesItsAction() {
+    QFETCH(int, signal);
+    QFETCH(bool, withHangUp);
+    QFETCH(int, ends);
+    QFETCH(int, hangUps);
+    int ended = 0;
+    int hungUp = 0;
+    const TerminationWatch watch(
+        [&] { ++ended; }, withHangUp ? std::function<void()>([&] { ++hungUp; }) : std::function<void()>());
+    QCOMPARE(::raise(signal), 0);
+    QTRY_COMPARE(ended + hungUp, 1);
+    QTest::qWait(100);
+    QCOMPARE(ended, ends);
+    QCOMPARE(hungUp, hangUps);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TerminationTest)
 #include "termination_watch_test.moc"

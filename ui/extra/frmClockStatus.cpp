@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -22,6 +23,7 @@
 #include "core/zone_tables.h"
 #include "extra_look.h"
 #include "link/send_cycle.h"
+#include "link/service_status.h"
 #include "ui/latin1.h"
 #include "ui/readable_ink.h"
 #include "ui/screen_fit.h"
@@ -37,10 +39,6 @@ const QColor kWarningColour(0xb0, 0, 0);
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString UtcText(int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 // A read-only table of whole rows: one stop for Tab, the arrows move inside.
@@ -63,36 +61,54 @@ void SetText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
+}  // namespace
+
 // Holds a label whose text changes often at the height of a number of
 // lines: a new text is only painted, and the window is not laid out again
-// for it, as it would be for a label in the layout itself.
+// for it, as it would be for a label in the layout itself. A host that fits
+// its text grows to the lines the text needs at its width, and the window is
+// laid out again only when that number changes.
 class SteadyLabelHost : public QWidget {
 public:
-    SteadyLabelHost(QLabel* label, int lines, QWidget* parent)
-        : QWidget(parent), m_label(label), m_lines(lines) {
+    SteadyLabelHost(QLabel* label, int lines, QWidget* parent, bool fits = false)
+        : QWidget(parent), m_label(label), m_lines(lines), m_fits(fits) {
         label->setParent(this);
         // Opaque: a new text repaints the label alone, not the window behind it.
         label->setAutoFillBackground(true);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, fits ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     }
     [[nodiscard]] QSize sizeHint() const override {
+        const QSize least = minimumSizeHint();
+        return {least.width(), std::max(least.height(), m_fitted)};
+    }
+    // A text longer than the lines given takes room from the tables, and
+    // never makes the window larger.
+    [[nodiscard]] QSize minimumSizeHint() const override {
         return {m_label->fontMetrics().averageCharWidth() * 40,
                 m_label->fontMetrics().lineSpacing() * m_lines + 2};
     }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    // After a new text.
+    void Fit() {
+        if (!m_fits || width() <= 0) return;
+        const int needed = m_label->heightForWidth(width());
+        if (needed == m_fitted) return;
+        m_fitted = needed;
+        updateGeometry();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         m_label->setGeometry(rect());
+        if (event->oldSize().width() != width()) Fit();
     }
 
 private:
     QLabel* m_label;
     int m_lines;
+    bool m_fits;
+    int m_fitted = 0;  // the height the text needs at the width, once known
 };
-
-}  // namespace
 
 frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWidget* parent,
                                std::function<int64_t()> utcNowMs)
@@ -101,6 +117,14 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     setObjectName(QStringLiteral("frmClockStatus"));
     setWindowTitle(QStringLiteral("Clock Status"));
     CloseOnEscape(this);
+
+    // Only while the status comes from a service: where it comes from and how current it is.
+    m_remote = new QLabel(this);
+    m_remote->setObjectName(QStringLiteral("ServiceState"));
+    m_remote->setAccessibleName(QStringLiteral("Service"));
+    m_remote->setWordWrap(true);
+    m_remote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_remote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("RoundProgress"));
@@ -175,6 +199,9 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     sortRow->addWidget(m_sortColumn);
 
     auto* layout = new QVBoxLayout(this);
+    m_remoteHost = new SteadyLabelHost(m_remote, 1, this, true);
+    m_remoteHost->hide();
+    layout->addWidget(m_remoteHost);
     layout->addWidget(new SteadyLabelHost(m_progress, 2, this));
     layout->addWidget(new SteadyLabelHost(m_linkState, 1, this));
     layout->addWidget(new SteadyLabelHost(m_clockSync, 1, this));
@@ -252,6 +279,7 @@ void frmClockStatus::ChooseInks() {
     }
     // Restyled at the next refresh.
     m_healthShown = false;
+    m_remoteInkSet = false;
     m_shownFailing = !m_status.WriteFailing();
     if (m_linkState && !m_linkState->text().isEmpty()) Refresh();
 }
@@ -313,6 +341,7 @@ void frmClockStatus::DrawChanges() {
         m_table->resizeColumnsToContents();
     }
     if (m_groupModel->Sync()) m_groupTable->resizeColumnsToContents();
+    RefreshRemote(m_utcNowMs());
     if (!m_sinceTimes.isValid() || m_sinceTimes.elapsed() >= kTimesMs) RefreshTimes();
     RefreshEvents();
 }
@@ -336,14 +365,38 @@ void frmClockStatus::RefreshTimes() {
         if (progress.LastRoundEndMs < 0) {
             text += QStringLiteral("No full round yet.");
         } else {
-            text +=
-                QStringLiteral("Last full round ended %1 UTC, %2 ago.")
-                    .arg(UtcText(progress.LastRoundEndMs), Utf8(FormatAge(now - progress.LastRoundEndMs)));
+            text += QStringLiteral("Last full round ended %1 UTC, %2 ago.")
+                        .arg(Utf8(UtcText(progress.LastRoundEndMs)),
+                             Utf8(FormatAge(now - progress.LastRoundEndMs)));
         }
     }
     SetText(m_progress, text);
+    RefreshRemote(now);
     m_clockModel->RefreshAges(VisibleClockRows());
     m_groupModel->RefreshTimes();
+}
+
+// Where the status comes from, when a service reports it.
+void frmClockStatus::RefreshRemote(int64_t nowMs) {
+    const RemoteSender& remote = m_status.Snapshot().Remote;
+    if (remote.Source == RemoteSender::State::Local) {
+        if (!m_remoteHost->isHidden()) m_remoteHost->hide();
+        return;
+    }
+    if (m_remoteHost->isHidden()) m_remoteHost->show();
+    SetText(m_remote, Utf8(RemoteSenderText(remote, nowMs)));
+    const bool warns = RemoteSenderWarns(remote);
+    if (!m_remoteInkSet || warns != m_remoteWarns) {
+        m_remoteInkSet = true;
+        m_remoteWarns = warns;
+        QPalette ink = palette();
+        if (warns) ink.setColor(QPalette::WindowText, m_warningInk);
+        m_remote->setPalette(ink);
+        QFont font = m_remote->font();
+        font.setBold(warns);
+        m_remote->setFont(font);
+    }
+    m_remoteHost->Fit();
 }
 
 // The clock table's rows on screen, as rows of the clock model.
@@ -372,7 +425,8 @@ void frmClockStatus::RefreshEvents() {
                                         palette().color(QPalette::AlternateBase));
     for (size_t i = events.size() - fresh; i < events.size(); ++i) {
         const LinkEvent& event = events[i];
-        auto* item = new QListWidgetItem(UtcText(event.WhenMs) + QStringLiteral(" UTC  ") + Utf8(event.Text));
+        auto* item =
+            new QListWidgetItem(Utf8(UtcText(event.WhenMs)) + QStringLiteral(" UTC  ") + Utf8(event.Text));
         if (event.Kind == LinkEventKind::WriteFailed || event.Kind == LinkEventKind::SetUpFailed) {
             item->setData(Qt::UserRole, true);
             item->setForeground(failedInk);

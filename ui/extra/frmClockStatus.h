@@ -18,10 +18,13 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QTableView;
+class SteadyLabelHost;
 
 // What each clock was told: a sortable table of the clocks in the cycle with
 // their last packet, the round's progress, the time each group's clocks
-// should show, this computer's clock and the latest link events. It follows
+// should show, this computer's clock and the latest link events; for a
+// service that sends elsewhere, whether it answers and how current that is.
+// It follows
 // the status model while shown, at most twice a second, and does nothing
 // while hidden. Changes come with the sender's ticks; a change too soon after
 // a refresh is drawn with the next tick that may draw, so a failed write
@@ -55,6 +58,7 @@ private:
     void DrawChanges();
     void RefreshTimes();
     void RefreshEvents();
+    void RefreshRemote(int64_t nowMs);
     void ChooseInks();
     [[nodiscard]] std::vector<int> VisibleClockRows() const;
     void PlaceWindow();
@@ -63,6 +67,8 @@ private:
     ClockStatus& m_status;
     SettingsStore& m_settings;
     std::function<int64_t()> m_utcNowMs;
+    QLabel* m_remote = nullptr;
+    SteadyLabelHost* m_remoteHost = nullptr;
     QLabel* m_progress = nullptr;
     QLabel* m_linkState = nullptr;
     QLabel* m_clockSync = nullptr;
@@ -82,6 +88,8 @@ private:
     bool m_shownFailing = false;
     ClockHealth m_shownHealth;
     bool m_healthShown = false;
+    bool m_remoteWarns = false;
+    bool m_remoteInkSet = false;  // the line's ink is the one for m_remoteWarns
     QColor m_warningInk;
     int m_refreshes = 0;
     uint64_t m_eventsShown = 0;  // the model's EventsAdded at the last refresh

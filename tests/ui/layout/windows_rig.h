@@ -130,6 +130,19 @@ inline const std::pair<const char*, MakeWindow> kWindows[] = {
      }},
     {"help", [](Windows&) { return std::make_unique<frmHelp>(QStringLiteral(VK_HELP_DOCUMENT)); }},
     {"clock status", [](Windows& w) { return std::make_unique<frmClockStatus>(w.status, w.settings); }},
+    // A window that edits for a service that stopped answering: its warning line shows.
+    {"clock status of a silent service",
+     [](Windows& w) {
+         ClockStatusSnapshot snapshot = StatusWithEveryKindOfRow();
+         snapshot.Remote = {RemoteSender::State::Silent,
+                            "COM3 (/dev/ttyUSB0)",
+                            "sending",
+                            "",
+                            SecondsFromCivil(2026, 12, 13, 9, 27) * 1000,
+                            "it is not running"};
+         w.status.Load(snapshot);
+         return std::make_unique<frmClockStatus>(w.status, w.settings);
+     }},
     {"message box",
      [](Windows&) {
          auto box = std::make_unique<QMessageBox>();
