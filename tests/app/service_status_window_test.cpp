@@ -22,6 +22,7 @@
 #include "app/program.h"
 #include "platform/qt/qt_settings_store.h"
 #include "sender/service_host.h"
+#include "tests/e2e/service_process.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_runtime{QDir::tempPath() + "/vk-run-XXXXXX"};
     QString m_socket;
-    std::unique_ptr<QProcess> m_service;
-    QByteArray m_serviceLog;
+    ServiceProcess m_service;
     QWidget* m_window = nullptr;
 };
 
@@ -88,28 +88,12 @@ void ServiceStatusWindowTest::initTestCase() {
 }
 
 void ServiceStatusWindowTest::StartService() {
-    m_service = std::make_unique<QProcess>();
-    m_service->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(m_service.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_serviceLog += m_service->readAllStandardError(); });
-    m_service->start(QStringLiteral(VK_PROGRAM_PATH), {"--service", QStringLiteral("UDP%1").arg(kPort)});
-    QVERIFY(m_service->waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QLocalSocket probe;
-        probe.connectToServer(m_socket);
-        if (probe.waitForConnected(200)) break;
-        QVERIFY2(waited.elapsed() < 10000, "the service did not open its socket: " + m_serviceLog);
-        QTest::qWait(100);
-    }
+    const QString failure = m_service.Start(QStringLiteral(VK_PROGRAM_PATH), kPort, m_socket);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void ServiceStatusWindowTest::StopService() {
-    if (!m_service) return;
-    m_service->terminate();
-    if (!m_service->waitForFinished(10000)) m_service->kill();
-    m_service.reset();
+    m_service.Stop();
 }
 
 void ServiceStatusWindowTest::cleanup() {

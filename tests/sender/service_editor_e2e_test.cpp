@@ -23,6 +23,7 @@
 #include "sender/service_host.h"
 #include "tests/e2e/apply_rig.h"
 #include "tests/e2e/sender_window_rig.h"
+#include "tests/e2e/service_process.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ private:
 
     QString m_configFile;
     QTemporaryDir m_runtime{QDir::tempPath() + "/vk-run-XXXXXX"};
-    std::unique_ptr<QProcess> m_service;
-    QByteArray m_serviceLog;
+    ServiceProcess m_service;
     std::unique_ptr<QtSettingsStore> m_settings;
     std::unique_ptr<SenderWindowRig> m_rig;
     std::unique_ptr<EditorLink> m_editor;
@@ -83,23 +83,10 @@ void ServiceEditorTest::initTestCase() {
 }
 
 void ServiceEditorTest::StartService() {
-    m_service = std::make_unique<QProcess>();
-    m_service->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(m_service.get(), &QProcess::readyReadStandardError, this,
-            [this] { m_serviceLog += m_service->readAllStandardError(); });
-    m_service->start(VK_PROGRAM_PATH, {"--service", QStringLiteral("UDP%1").arg(kPort)});
-    QVERIFY(m_service->waitForStarted());
-    // Ready once its socket answers.
-    const QString name = ServiceSocketName(QString::fromStdString(m_settings->FileName()));
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(200)) break;
-        QVERIFY2(waited.elapsed() < 10000, "the service did not open its socket: " + m_serviceLog);
-        QTest::qWait(100);
-    }
+    const QString failure =
+        m_service.Start(QStringLiteral(VK_PROGRAM_PATH), kPort,
+                        ServiceSocketName(QString::fromStdString(m_settings->FileName())));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void ServiceEditorTest::OpenWindow() {
@@ -117,7 +104,7 @@ void ServiceEditorTest::init() {
     file.write(SettingsFileOf(kGroupBShown));
     file.close();
     m_settings = std::make_unique<QtSettingsStore>();
-    m_serviceLog.clear();
+    m_service.log.clear();
     m_rig = std::make_unique<SenderWindowRig>(*m_settings, kPort);
     QVERIFY2(m_rig->bound, "a receiver is bound only inside a private network namespace");
     StartService();
@@ -128,11 +115,7 @@ void ServiceEditorTest::cleanup() {
     if (m_rig) m_rig->comm.reset();
     m_editor.reset();
     m_rig.reset();
-    if (m_service) {
-        m_service->terminate();
-        if (!m_service->waitForFinished(10000)) m_service->kill();
-        m_service.reset();
-    }
+    m_service.Stop();
     m_settings.reset();
 }
 
@@ -172,8 +155,8 @@ void ServiceEditorTest::CommandReachesEachClockOnce() {
 
 void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
     QCOMPARE(Receive(2).size(), 2);
-    m_service->kill();
-    m_service->waitForFinished();
+    m_service.Process().kill();
+    m_service.Process().waitForFinished();
     QTRY_COMPARE(Panel(1), QString(kServiceGoneText));
     QVERIFY(m_rig->boxes.shown.empty());
 
@@ -200,7 +183,7 @@ void ServiceEditorTest::ServiceGoneIsReportedAndNothingIsLost() {
 
 void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
     QCOMPARE(Receive(2).size(), 2);
-    ::kill(static_cast<pid_t>(m_service->processId()), SIGSTOP);
+    ::kill(static_cast<pid_t>(m_service.Process().processId()), SIGSTOP);
     QElapsedTimer waited;
     waited.start();
     m_rig->window->findChild<QComboBox*>("TextDisplay")->setEditText("STUCK");
@@ -211,7 +194,7 @@ void ServiceEditorTest::StuckServiceDoesNotHangTheWindow() {
     QTRY_COMPARE(m_rig->boxes.shown.size(), size_t(1));
     QCOMPARE(m_rig->boxes.shown[0].text, std::string(kServiceGoneMessage));
     QCOMPARE(m_settings->Read("Group-B", ""), std::string("4,7\t0\t0\tSTUCK\t0"));
-    ::kill(static_cast<pid_t>(m_service->processId()), SIGCONT);
+    ::kill(static_cast<pid_t>(m_service.Process().processId()), SIGCONT);
 }
 
 void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
@@ -245,9 +228,9 @@ void ServiceEditorTest::MalformedMessagesNeverChangeAGroup() {
         intruder.flush();
         // The service refuses and hangs up.
         QTRY_COMPARE_WITH_TIMEOUT(intruder.state(), QLocalSocket::UnconnectedState, 5000);
-        QTRY_VERIFY2(m_serviceLog.contains(QByteArray("Refused a message from a window: ")), c.name);
-        QVERIFY2(m_serviceLog.contains(c.logged), qPrintable(QString(c.name) + ": " + m_serviceLog));
-        m_serviceLog.clear();
+        QTRY_VERIFY2(m_service.log.contains(QByteArray("Refused a message from a window: ")), c.name);
+        QVERIFY2(m_service.log.contains(c.logged), qPrintable(QString(c.name) + ": " + m_service.log));
+        m_service.log.clear();
     }
     const QList<ReceivedPacket> packets = Receive(8);
     QCOMPARE(packets.size(), 8);
