@@ -30,7 +30,8 @@ public:
             QLocalSocket probe;
             probe.connectToServer(socketName);
             if (probe.waitForConnected(200)) return {};
-            if (waited.elapsed() >= 10000) return "the service did not open its socket: " + QString::fromUtf8(log);
+            if (waited.elapsed() >= 10000)
+                return "the service did not open its socket: " + QString::fromUtf8(log);
             QTest::qWait(100);
         }
     }
