@@ -4,22 +4,13 @@
 
 #include <string>
 
+#include "tests/link/status_samples.h"
+
 namespace {
 
-constexpr int64_t kNow = 1'777'629'601'000;      // 2026-05-01 10:00:01.000 UTC
-constexpr int64_t kStarted = 1'777'629'480'000;  // two minutes earlier
-
-StatusClock Clock(int16_t number, int16_t roundGroup, int64_t whenMs, uint64_t sent, uint64_t failed) {
-    StatusClock clock;
-    clock.Clock = number;
-    clock.RoundGroup = roundGroup;
-    clock.Record.Sent = sent > 0;
-    clock.Record.WhenMs = whenMs;
-    clock.Record.WriteOk = sent == 0 || failed == 0;
-    clock.Record.PacketsSent = sent;
-    clock.Record.PacketsFailed = failed;
-    return clock;
-}
+using status_samples::Clock;
+using status_samples::kNow;
+using status_samples::kStarted;
 
 StatusMessage Sample() {
     StatusMessage status;
@@ -30,7 +21,8 @@ StatusMessage Sample() {
     status.Progress = {37, 1, 3, kNow - 500, 999};
     status.Health = {ClockSync::Synchronised, 500, 1200};
     // Clock 2's last write failed; the newest packet the link took went to clock 1.
-    status.Clocks = {Clock(1, 0, kNow - 300, 120, 0), Clock(2, 0, kNow - 100, 120, 3), Clock(5, 2, 0, 0, 0)};
+    status.Clocks = {Clock(1, 0, 300, 120, 0), Clock(2, 0, 100, 120, 3, "Network unreachable"),
+                     Clock(5, 2, 0, 0, 0)};
     return status;
 }
 

@@ -8,27 +8,13 @@
 #include <vector>
 
 #include "link/packet.h"
+#include "tests/link/status_samples.h"
 
 namespace {
 
-constexpr int64_t kNow = 1'777'629'601'000;      // 2026-05-01 10:00:01.000 UTC
-constexpr int64_t kStarted = 1'777'629'480'000;  // 2026-05-01 09:58:00.000 UTC
-
-StatusClock Clock(int16_t number, int16_t roundGroup, int64_t ageMs, uint64_t sent, uint64_t failed,
-                  const std::string& failure = "") {
-    StatusClock clock;
-    clock.Clock = number;
-    clock.RoundGroup = roundGroup;
-    clock.Record.Sent = sent > 0;
-    clock.Record.Group = sent > 0 ? roundGroup : int16_t{-1};
-    clock.Record.WhenMs = sent > 0 ? kNow - ageMs : 0;
-    clock.Record.WriteOk = failure.empty();
-    clock.Record.Failure = failure;
-    clock.Record.PacketsSent = sent;
-    clock.Record.PacketsFailed = failed;
-    clock.Record.Text.fill(' ');
-    return clock;
-}
+using status_samples::Clock;
+using status_samples::kNow;
+using status_samples::kStarted;
 
 // UDP5000 sending to groups A {1, 2} and C {5}; clock 2's last write failed,
 // clock 5 has had no packet yet, clock 9 left the round a minute ago.
