@@ -10,16 +10,9 @@ namespace {
 
 using status_samples::Clock;
 using status_samples::kNow;
-using status_samples::kStarted;
 
 StatusMessage Sample() {
-    StatusMessage status;
-    status.Link = "UDP5000";
-    status.Line = "UDP:5000 to 10.1.2.255";
-    status.NowMs = kNow;
-    status.StartedMs = kStarted;
-    status.Progress = {37, 1, 3, kNow - 500, 999};
-    status.Health = {ClockSync::Synchronised, 500, 1200};
+    StatusMessage status = status_samples::Answer("UDP:5000 to 10.1.2.255");
     // Clock 2's last write failed; the newest packet the link took went to clock 1.
     status.Clocks = {Clock(1, 0, 300, 120, 0), Clock(2, 0, 100, 120, 3, "Network unreachable"),
                      Clock(5, 2, 0, 0, 0)};

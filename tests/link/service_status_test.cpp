@@ -19,13 +19,7 @@ using status_samples::kStarted;
 // UDP5000 sending to groups A {1, 2} and C {5}; clock 2's last write failed,
 // clock 5 has had no packet yet, clock 9 left the round a minute ago.
 StatusMessage Sample() {
-    StatusMessage status;
-    status.Link = "UDP5000";
-    status.Line = "UDP:5000";
-    status.NowMs = kNow;
-    status.StartedMs = kStarted;
-    status.Progress = {37, 1, 3, kNow - 500, 999};
-    status.Health = {ClockSync::Synchronised, 500, 1200};
+    StatusMessage status = status_samples::Answer("UDP:5000");
     status.Clocks = {Clock(1, 0, 300, 120, 0), Clock(2, 0, 633, 120, 3, "Network unreachable"),
                      Clock(5, 2, 0, 0, 0), Clock(9, -1, 60'750, 10, 0)};
     status.Clocks[0].Record.ZoneCode = 27;

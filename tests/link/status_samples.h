@@ -32,4 +32,17 @@ inline StatusClock Clock(int16_t number, int16_t roundGroup, int64_t ageMs, uint
     return clock;
 }
 
+// A service on UDP5000 two minutes after its start, its clock in step, in
+// round 37 at group 1 of 3; the clocks are the test's own.
+inline StatusMessage Answer(const std::string& line) {
+    StatusMessage status;
+    status.Link = "UDP5000";
+    status.Line = line;
+    status.NowMs = kNow;
+    status.StartedMs = kStarted;
+    status.Progress = {37, 1, 3, kNow - 500, 999};
+    status.Health = {ClockSync::Synchronised, 500, 1200};
+    return status;
+}
+
 }  // namespace status_samples
