@@ -18,7 +18,8 @@ deb=$(echo "$build"/velmkronvex_*.deb)
 echo "package: $deb"
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$root" "$scratch"' EXIT
 dpkg-deb -x "$deb" "$root"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -50,7 +51,8 @@ for library in libqt6widgets6 libqt6network6 libqt6serialport6 libc6 fonts-dejav
 done
 
 # Debian's own checks: no errors (warnings and notes are shown, not failed on).
-lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1) || true
+# (Its temporary files go where this script's do, and go with them.)
+lintian_out=$(TMPDIR=$scratch lintian --tag-display-limit 0 "$deb" 2>&1) || true
 echo "$lintian_out" | grep -v '^N: ' || true
 if grep -q '^E: ' <<<"$lintian_out"; then fail "lintian: $(grep '^E: ' <<<"$lintian_out" | tr '\n' ' ')"; fi
 

@@ -29,6 +29,10 @@ installer=$(find "$build" -maxdepth 1 -name 'VelmKronvex-M-*-win64.exe' -newer "
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# Debian's Wine server makes its socket folder under TMPDIR (wine-XXXXXX); in
+# the work folder it goes with the rest.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 # No prompts to fetch Mono or Gecko: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb=""
