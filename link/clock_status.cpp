@@ -136,8 +136,10 @@ void ClockStatus::Load(ClockStatusSnapshot snapshot) {
     Changed();
 }
 
+// Each time a window starts asking: what an earlier answer left is shown as
+// that, not as current, until the service answers again.
 void ClockStatus::RecordRemoteAsking() {
-    if (m_state.Remote.Source != RemoteSender::State::Local) return;
+    if (m_state.Remote.Source == RemoteSender::State::Asking) return;
     m_state.Remote.Source = RemoteSender::State::Asking;
     Changed();
 }

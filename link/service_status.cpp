@@ -261,7 +261,9 @@ std::string RemoteSenderText(const RemoteSender& remote, int64_t nowMs) {
         case RemoteSender::State::Local:
             return {};
         case RemoteSender::State::Asking:
-            return "Asking " + service + " for its status.";
+            if (remote.AnsweredMs < 0) return "Asking " + service + " for its status.";
+            return "Asking " + service + " for its status. What follows is as it answered at " + answered +
+                   ", " + FormatAge(nowMs - remote.AnsweredMs) + " ago.";
         case RemoteSender::State::Answering: {
             std::string line = remote.Line + ", " + remote.LineState;
             if (!remote.Detail.empty()) line += " (" + remote.Detail + ")";

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QVariant>
 
+#include "core/latin1.h"
 #include "link/clock_status.h"
 #include "link/service_status.h"
 
@@ -65,9 +66,14 @@ void ServiceStatusFeed::Stop() {
 
 void ServiceStatusFeed::Ask() {
     if (m_askedAt.isValid()) {
-        if (m_askedAt.elapsed() < kAnswerWithinMs) return;
-        Silent("no answer within " + std::to_string(kAnswerWithinMs / 1000) + " s");
-        m_socket.abort();
+        // The request waits on: a late answer is still taken, and the
+        // connection is kept, since a new one to a service that does not
+        // answer could itself wait (on Windows, for a free pipe). A service
+        // that ends closes it, and the next tick connects again.
+        if (m_askedAt.elapsed() >= kAnswerWithinMs) {
+            m_status.RecordRemoteSilent("no answer within " + std::to_string(kAnswerWithinMs / 1000) + " s");
+        }
+        return;
     }
     if (m_socket.state() == QLocalSocket::UnconnectedState) {
         m_reader = ServiceFrameReader{};
@@ -103,7 +109,7 @@ void ServiceStatusFeed::Read() {
         } else if (auto* groups = std::get_if<GroupsMessage>(&message)) {
             m_groups = std::move(*groups);
         } else if (const auto* refused = std::get_if<RefusedMessage>(&message)) {
-            Silent("it refused the request: " + refused->Reason);
+            Silent("it refused the request: " + Latin1ToUtf8(refused->Reason));
             m_socket.abort();
             return;
         }

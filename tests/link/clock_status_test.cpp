@@ -307,11 +307,14 @@ TEST(ClockStatus, ASilentServiceKeepsWhatWasShown) {
     ClockStatusSnapshot answer = rig.status.Snapshot();
     answer.Remote = {RemoteSender::State::Answering, "UDP:5000", "sending", "", 1000, ""};
     window.Load(answer);
-    // Asked again while it answers: nothing changes.
+    // Asked again (a window shown again): the answer stays, no longer current.
+    window.RecordRemoteAsking();
+    EXPECT_EQ(window.Snapshot().Remote.Source, RemoteSender::State::Asking);
+    EXPECT_EQ(window.Snapshot().Remote.AnsweredMs, 1000);
     window.RecordRemoteAsking();
     window.RecordRemoteSilent("it is not running");
     window.RecordRemoteSilent("it is not running");
-    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(heard, 4);
     const ClockStatusSnapshot& now = window.Snapshot();
     EXPECT_EQ(now.Remote, (RemoteSender{RemoteSender::State::Silent, "UDP:5000", "sending", "", 1000,
                                         "it is not running"}));

@@ -344,6 +344,11 @@ TEST(ServiceStatus, TheWindowsLineAboutTheService) {
          {State::Asking, "", "", "", -1, ""},
          "Asking the service that sends to the clocks for its status.",
          false},
+        {"asking again",
+         {State::Asking, "UDP:5000", "sending", "", kNow - 14'200, ""},
+         "Asking the service that sends to the clocks for its status. What follows is as it answered at "
+         "2026-05-01 09:59:46 UTC, 14 s ago.",
+         false},
         {"answering",
          {State::Answering, "UDP:5000", "sending", "", kNow - 400, ""},
          "Status of the service that sends to the clocks: UDP:5000, sending; as it answered at "

@@ -30,13 +30,14 @@ QByteArray Frame(const ServiceMessage& message) {
 // The service's side, answering each request as the test says.
 class ScriptedService : public QObject {
 public:
-    enum class Answer { Status, Nothing, Refusal, Garbage };
+    enum class Answer { Status, Nothing, Refusal, Garbage, Held };
 
     explicit ScriptedService(const QString& name) {
         QLocalServer::removeServer(name);
         m_listening = m_server.listen(name);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
                 connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
             }
         });
@@ -44,8 +45,16 @@ public:
     [[nodiscard]] bool Listening() const { return m_listening; }
     void Close() { m_server.close(); }
 
+    // A service that hung and goes on: what it was asked while held is answered now.
+    void Release() {
+        answer = Answer::Status;
+        for (; m_held > 0; --m_held) AnswerInFull(m_heldBy);
+        if (m_heldBy) m_heldBy->flush();
+    }
+
     Answer answer = Answer::Status;
     int statusRequests = 0;
+    int connections = 0;
 
 private:
     void Read(QLocalSocket* socket) {
@@ -57,18 +66,29 @@ private:
             if (!message) return;
             if (std::holds_alternative<StatusRequestMessage>(*message)) {
                 ++statusRequests;
+                if (answer == Answer::Held) {
+                    ++m_held;
+                    m_heldBy = socket;
+                }
                 if (answer == Answer::Refusal)
                     socket->write(Frame(RefusedMessage{"this service keeps no status"}));
                 if (answer == Answer::Garbage) socket->write(QByteArray("\0\0\0\4XXXX", 8));
                 if (answer == Answer::Status) socket->write(Frame(Status()));
             } else if (std::holds_alternative<GroupsRequestMessage>(*message) && answer == Answer::Status) {
-                GroupTable groups{};
-                groups[3].ZoneIndex = 8;
-                groups[3].DaylightIndex = 30;
-                socket->write(Frame(GroupsMessage{groups}));
+                socket->write(Frame(GroupsMessage{Groups()}));
             }
         }
         socket->flush();
+    }
+    void AnswerInFull(QLocalSocket* socket) {
+        socket->write(Frame(Status()));
+        socket->write(Frame(GroupsMessage{Groups()}));
+    }
+    static GroupTable Groups() {
+        GroupTable groups{};
+        groups[3].ZoneIndex = 8;
+        groups[3].DaylightIndex = 30;
+        return groups;
     }
     static StatusMessage Status() {
         StatusMessage status;
@@ -91,6 +111,8 @@ private:
     QLocalServer m_server;
     ServiceFrameReader m_reader;
     bool m_listening = false;
+    int m_held = 0;
+    QPointer<QLocalSocket> m_heldBy;
 };
 
 }  // namespace
@@ -104,6 +126,8 @@ private slots:
     void AsksWhileShownAndLoadsEachAnswer();
     void ServiceThatDoesNotAnswerIsSilent_data();
     void ServiceThatDoesNotAnswerIsSilent();
+    void ALateAnswerIsTakenOnTheSameConnection();
+    void ShownAgainItIsAskedAgain();
 
 private:
     [[nodiscard]] const RemoteSender& Remote() const { return m_status.Snapshot().Remote; }
@@ -192,6 +216,33 @@ void ServiceStatusFeedTest::ServiceThatDoesNotAnswerIsSilent() {
     QCOMPARE(Remote().Source, RemoteSender::State::Silent);
     QCOMPARE(Remote().AnsweredMs, kAnsweredMs);
     QVERIFY(m_status.InCycle().test(7));
+}
+
+// A service that hangs and goes on: silent after the wait, then followed
+// again from its late answer, without a second connection (a new one to a
+// hung service could itself wait).
+void ServiceStatusFeedTest::ALateAnswerIsTakenOnTheSameConnection() {
+    m_window->show();
+    QTRY_COMPARE(Remote().Source, RemoteSender::State::Answering);
+    m_service->answer = ScriptedService::Answer::Held;
+    QTRY_COMPARE_WITH_TIMEOUT(Remote().Source, RemoteSender::State::Silent, 6000);
+    QCOMPARE(Remote().Problem, std::string("no answer within 3 s"));
+    // Asked once and waited on, not asked again and again.
+    QCOMPARE(m_service->statusRequests, 2);
+    m_service->Release();
+    QTRY_COMPARE(Remote().Source, RemoteSender::State::Answering);
+    QCOMPARE(m_service->connections, 1);
+}
+
+// Shown again: until the service answers, what shows is its earlier answer, said to be that.
+void ServiceStatusFeedTest::ShownAgainItIsAskedAgain() {
+    m_window->show();
+    QTRY_COMPARE(Remote().Source, RemoteSender::State::Answering);
+    m_window->hide();
+    m_service->answer = ScriptedService::Answer::Nothing;
+    m_window->show();
+    QCOMPARE(Remote().Source, RemoteSender::State::Asking);
+    QCOMPARE(Remote().AnsweredMs, kAnsweredMs);
 }
 
 QTEST_MAIN(ServiceStatusFeedTest)
