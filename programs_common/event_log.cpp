@@ -29,7 +29,7 @@ QString LogText(const std::string& latin1) {
 }
 
 void LogLinkEvent(const LinkEvent& event) {
-    const QString text = QString::fromUtf8(event.Text.data(), static_cast<qsizetype>(event.Text.size()));
+    const QString text = FromUtf8(event.Text);
     switch (event.Kind) {
         case LinkEventKind::SetUp:
         case LinkEventKind::WriteRecovered:

@@ -237,10 +237,7 @@ void ServiceHost::CheckPassword(Editor& editor, const std::string& password) {
                                               : std::string(kFactoryMfgPasswordHash));
     auto verdict = std::make_shared<MfgPasswordVerdict>();
     std::unique_ptr<QThread> check(QThread::create(
-        [verdict, stored,
-         typed = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()))] {
-            *verdict = VerifyMfgPassword(stored, typed);
-        }));
+        [verdict, stored, typed = FromUtf8(password)] { *verdict = VerifyMfgPassword(stored, typed); }));
     QThread* raw = check.get();
     const QPointer<QLocalSocket> socket = editor.Socket;
     connect(raw, &QThread::finished, this, [this, raw, verdict, socket] {

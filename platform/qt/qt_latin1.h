@@ -13,3 +13,9 @@ inline QString FromLatin1(std::string_view text) {
 inline std::string ToLatin1(const QString& text) {
     return text.toLatin1().toStdString();
 }
+
+// The texts the program composes itself (messages, times, the log's lines)
+// are UTF-8.
+inline QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}

@@ -11,6 +11,7 @@
 #include "core/clock_text.h"
 #include "core/daylight_rules.h"
 #include "core/zone_tables.h"
+#include "link/service_status.h"
 #include "ui/latin1.h"
 
 namespace {
@@ -24,14 +25,6 @@ const char* const kClockHeaders[ClockColumns::kColumns] = {
 const char* const kGroupHeaders[GroupTimesModel::kColumns] = {
     "Group", "Clocks show", "Offset", "Clocks", "Zone", "Daylight Savings",
 };
-
-QString Utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString UtcText(int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-}
 
 }  // namespace
 
@@ -71,10 +64,10 @@ QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
             return QString::number(clock);
         case kGroup: {
             const int16_t group = m_status.CycleGroup(clock);
-            return group >= 0 ? Utf8(LetterOfGroup(group)) : QString();
+            return group >= 0 ? FromUtf8(LetterOfGroup(group)) : QString();
         }
         case kAge:
-            return record.Sent ? Utf8(FormatAge(nowMs - record.WhenMs)) : QStringLiteral("not set yet");
+            return record.Sent ? FromUtf8(FormatAge(nowMs - record.WhenMs)) : QStringLiteral("not set yet");
         default:
             break;
     }
@@ -84,14 +77,14 @@ QString ClockTableModel::Text(int clock, int column, int64_t nowMs) const {
             return record.WriteOk ? QStringLiteral("OK")
                                   : QStringLiteral("FAILED: ") + FromLatin1(record.Failure);
         case kSent:
-            return UtcText(record.WhenMs);
+            return FromUtf8(UtcText(record.WhenMs));
         case kCommand:
             return QString::number(record.Command);
         case kText:
             return QLatin1Char('"') + FromLatin1(std::string(record.Text.begin(), record.Text.end())) +
                    QLatin1Char('"');
         case kDuration:
-            return Utf8(FormatDuration(record.Duration));
+            return FromUtf8(FormatDuration(record.Duration));
         case kZone:
             return FromLatin1(ZoneLabel(record.ZoneIndex)).trimmed();
         case kDaylight:
@@ -266,7 +259,7 @@ QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
     const GroupCodes& codes = m_status.Snapshot().Groups[static_cast<size_t>(group)];
     switch (column) {
         case kGroup:
-            return Utf8(LetterOfGroup(static_cast<int16_t>(group)));
+            return FromUtf8(LetterOfGroup(static_cast<int16_t>(group)));
         case kClocks:
             return QString::number(codes.Clocks);
         case kZone:
@@ -283,7 +276,7 @@ QString GroupTimesModel::Text(int group, int column, int64_t nowMs) const {
         return QDateTime::fromSecsSinceEpoch(reading->local, Qt::UTC)
             .toString(QStringLiteral("hh:mm:ss  ddd d MMM yyyy"));
     }
-    return Utf8(UtcOffsetText(reading->offsetMinutes)) +
+    return FromUtf8(UtcOffsetText(reading->offsetMinutes)) +
            (reading->daylight ? QStringLiteral(", daylight saving") : QStringLiteral(", standard time"));
 }
 

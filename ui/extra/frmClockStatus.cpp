@@ -37,10 +37,6 @@ constexpr int kDesignHeightTwips = 8400;
 constexpr int kVisiblePixels = 80;
 const QColor kWarningColour(0xb0, 0, 0);
 
-QString Utf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A read-only table of whole rows: one stop for Tab, the arrows move inside.
 void SetUpTable(QTableView* table, QAbstractItemModel* model, int rowHeight) {
     table->setModel(model);
@@ -221,7 +217,7 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
     });
     m_quietRefresh.setInterval(kTimesMs);
     connect(&m_quietRefresh, &QTimer::timeout, this, [this] {
-        if (m_sinceTimes.isValid() && m_sinceTimes.elapsed() >= kTimesMs) RefreshTimes();
+        if (m_sinceTimes.isValid() && m_sinceTimes.elapsed() >= kTimesDueMs) RefreshTimes();
     });
 
     ChooseInks();
@@ -326,7 +322,7 @@ void frmClockStatus::DrawChanges() {
     if (!m_healthShown || !(health == m_shownHealth)) {
         m_healthShown = true;
         m_shownHealth = health;
-        m_clockSync->setText(Utf8(ClockHealthText(health)));
+        m_clockSync->setText(FromUtf8(ClockHealthText(health)));
         QPalette ink = palette();
         if (health.sync == ClockSync::NotSynchronised) ink.setColor(QPalette::WindowText, m_warningInk);
         m_clockSync->setPalette(ink);
@@ -342,7 +338,7 @@ void frmClockStatus::DrawChanges() {
     }
     if (m_groupModel->Sync()) m_groupTable->resizeColumnsToContents();
     RefreshRemote(m_utcNowMs());
-    if (!m_sinceTimes.isValid() || m_sinceTimes.elapsed() >= kTimesMs) RefreshTimes();
+    if (!m_sinceTimes.isValid() || m_sinceTimes.elapsed() >= kTimesDueMs) RefreshTimes();
     RefreshEvents();
 }
 
@@ -366,8 +362,8 @@ void frmClockStatus::RefreshTimes() {
             text += QStringLiteral("No full round yet.");
         } else {
             text += QStringLiteral("Last full round ended %1 UTC, %2 ago.")
-                        .arg(Utf8(UtcText(progress.LastRoundEndMs)),
-                             Utf8(FormatAge(now - progress.LastRoundEndMs)));
+                        .arg(FromUtf8(UtcText(progress.LastRoundEndMs)),
+                             FromUtf8(FormatAge(now - progress.LastRoundEndMs)));
         }
     }
     SetText(m_progress, text);
@@ -384,7 +380,7 @@ void frmClockStatus::RefreshRemote(int64_t nowMs) {
         return;
     }
     if (m_remoteHost->isHidden()) m_remoteHost->show();
-    SetText(m_remote, Utf8(RemoteSenderText(remote, nowMs)));
+    SetText(m_remote, FromUtf8(RemoteSenderText(remote, nowMs)));
     const bool warns = RemoteSenderWarns(remote);
     if (!m_remoteInkSet || warns != m_remoteWarns) {
         m_remoteInkSet = true;
@@ -425,8 +421,8 @@ void frmClockStatus::RefreshEvents() {
                                         palette().color(QPalette::AlternateBase));
     for (size_t i = events.size() - fresh; i < events.size(); ++i) {
         const LinkEvent& event = events[i];
-        auto* item =
-            new QListWidgetItem(Utf8(UtcText(event.WhenMs)) + QStringLiteral(" UTC  ") + Utf8(event.Text));
+        auto* item = new QListWidgetItem(FromUtf8(UtcText(event.WhenMs)) + QStringLiteral(" UTC  ") +
+                                         FromUtf8(event.Text));
         if (event.Kind == LinkEventKind::WriteFailed || event.Kind == LinkEventKind::SetUpFailed) {
             item->setData(Qt::UserRole, true);
             item->setForeground(failedInk);

@@ -458,9 +458,11 @@ void ClockStatusWindowTest::AgesMoveOnWithoutTicks() {
     QTest::qWait(200);  // drawn as they read now
     QSignalSpy ages(Table(*window)->model(), &QAbstractItemModel::dataChanged);
     rig.nowMs += 60000;
-    QTRY_VERIFY_WITH_TIMEOUT(progress->text().endsWith(QLatin1String(", 1 min 02 s ago.")), 2 * C::kTimesMs);
+    // Within the second the window ticks on, not at every other one.
+    QTRY_VERIFY_WITH_TIMEOUT(progress->text().endsWith(QLatin1String(", 1 min 02 s ago.")),
+                             C::kTimesMs * 3 / 2);
     QTRY_COMPARE_WITH_TIMEOUT(Spied(ages, Table(*window)).ages, (QStringList{"1", "2", "5"}),
-                              2 * C::kTimesMs);
+                              C::kTimesMs * 3 / 2);
 }
 
 QTEST_MAIN(ClockStatusWindowTest)
