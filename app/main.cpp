@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
     // Windows asks the program before the session ends (WM_QUERYENDSESSION)
     // and ends it soon after: it ends then as Exit ends it, saving what Exit
     // saves.
-    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
-                     [&program](QSessionManager&) { program.Terminate(); });
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(), [&running](QSessionManager&) {
+        if (running) running->Terminate();
+    });
 #endif
     return QApplication::exec();
 }
