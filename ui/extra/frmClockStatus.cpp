@@ -216,9 +216,9 @@ frmClockStatus::frmClockStatus(ClockStatus& status, SettingsStore& settings, QWi
         if (m_changedSinceRefresh) DrawChanges();
     });
     m_quietRefresh.setInterval(kTimesMs);
-    connect(&m_quietRefresh, &QTimer::timeout, this, [this] {
-        if (m_sinceTimes.isValid() && m_sinceTimes.elapsed() >= kTimesDueMs) RefreshTimes();
-    });
+    // Fires only when nothing else moved the times on for a second (each
+    // refresh of them starts it again): the link down, no ticks.
+    connect(&m_quietRefresh, &QTimer::timeout, this, &frmClockStatus::RefreshTimes);
 
     ChooseInks();
     resize(TwipsToPixels(kDesignWidthTwips, this), TwipsToPixels(kDesignHeightTwips, this));
@@ -346,6 +346,7 @@ void frmClockStatus::DrawChanges() {
 // and the groups' times.
 void frmClockStatus::RefreshTimes() {
     m_sinceTimes.start();
+    if (m_quietRefresh.isActive()) m_quietRefresh.start();
     const int64_t now = m_utcNowMs();
     const RoundProgress& progress = m_status.Progress();
     QString text;

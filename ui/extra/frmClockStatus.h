@@ -46,8 +46,8 @@ public:
     // The ages, the round's progress and the groups' times move on once a
     // second, with the sender's ticks or without them (the link down).
     static constexpr int kTimesMs = 1000;
-    // The times are due again this long after they were drawn: a timer of
-    // kTimesMs that fires a little early still moves them on.
+    // With ticks, the times are drawn again at the first refresh this long
+    // after they were, so that refreshes kRefreshMs apart move them once a second.
     static constexpr int kTimesDueMs = kTimesMs * 3 / 4;
 
 protected:
