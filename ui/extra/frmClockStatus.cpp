@@ -37,6 +37,15 @@ constexpr int kDesignHeightTwips = 8400;
 constexpr int kVisiblePixels = 80;
 const QColor kWarningColour(0xb0, 0, 0);
 
+// A line that warns is drawn bold in the warning ink; otherwise as the window draws text.
+void InkAsWarning(QLabel& label, QPalette ink, const QColor& warningInk, bool warns) {
+    if (warns) ink.setColor(QPalette::WindowText, warningInk);
+    label.setPalette(ink);
+    QFont font = label.font();
+    font.setBold(warns);
+    label.setFont(font);
+}
+
 // A read-only table of whole rows: one stop for Tab, the arrows move inside.
 void SetUpTable(QTableView* table, QAbstractItemModel* model, int rowHeight) {
     table->setModel(model);
@@ -311,12 +320,7 @@ void frmClockStatus::DrawChanges() {
         m_shownFailing = failing;
         m_linkState->setText(failing ? QStringLiteral("Writes to the link are FAILING: see the events below.")
                                      : QStringLiteral("Writes to the link succeed."));
-        QPalette ink = palette();
-        if (failing) ink.setColor(QPalette::WindowText, m_warningInk);
-        m_linkState->setPalette(ink);
-        QFont font = m_linkState->font();
-        font.setBold(failing);
-        m_linkState->setFont(font);
+        InkAsWarning(*m_linkState, palette(), m_warningInk, failing);
     }
     const ClockHealth& health = m_status.Snapshot().Health;
     if (!m_healthShown || !(health == m_shownHealth)) {
@@ -386,12 +390,7 @@ void frmClockStatus::RefreshRemote(int64_t nowMs) {
     if (!m_remoteInkSet || warns != m_remoteWarns) {
         m_remoteInkSet = true;
         m_remoteWarns = warns;
-        QPalette ink = palette();
-        if (warns) ink.setColor(QPalette::WindowText, m_warningInk);
-        m_remote->setPalette(ink);
-        QFont font = m_remote->font();
-        font.setBold(warns);
-        m_remote->setFont(font);
+        InkAsWarning(*m_remote, palette(), m_warningInk, warns);
     }
     m_remoteHost->Fit();
 }
